@@ -1,0 +1,193 @@
+#include "Form.h"
+
+#include "Application.h"
+#include "linux/X11WindowState.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Moves are reported while no button is held too, as a form expects.
+    setMouseTracking(true);
+}
+
+int TForm::Left() const { return pos().x(); }
+int TForm::Top() const { return pos().y(); }
+int TForm::Width() const { return frameGeometry().width(); }
+int TForm::Height() const { return frameGeometry().height(); }
+
+void TForm::SetLeft(int value) {
+    if (value != Left()) {
+        move(value, Top());
+    }
+}
+
+void TForm::SetTop(int value) {
+    if (value != Top()) {
+        move(Left(), value);
+    }
+}
+
+void TForm::SetClientSize(int width, int height) { resize(width, height); }
+
+TColor TForm::Color() const { return palette().color(QPalette::Window); }
+
+void TForm::SetColor(const TColor& value) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, value);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void TForm::SetFormStyle(TFormStyle value) {
+    if (value == FFormStyle) {
+        return;
+    }
+    FFormStyle = value;
+    RecreateWnd();
+}
+
+void TForm::SetBorderStyle(TBorderStyle value) {
+    if (value == FBorderStyle) {
+        return;
+    }
+    FBorderStyle = value;
+    RecreateWnd();
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+    params.Style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (FBorderStyle == bsNone) {
+        params.Style |= WS_POPUP;
+    } else {
+        params.Style |= WS_CAPTION | WS_SYSMENU;
+    }
+}
+
+Qt::WindowFlags TForm::WindowFlagsFor(const TCreateParams& params) const {
+    Qt::WindowFlags flags;
+    // A popup window is owned by the application's window and has no taskbar
+    // entry of its own: on X11 that is a tool window.
+    flags |= (params.Style & WS_POPUP) ? Qt::Tool : Qt::Window;
+    if ((params.Style & (WS_BORDER | WS_DLGFRAME)) == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint;
+        if ((params.Style & WS_CAPTION) == WS_CAPTION) {
+            flags |= Qt::WindowTitleHint;
+        }
+        if (params.Style & WS_SYSMENU) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        }
+    }
+    if (FFormStyle == fsStayOnTop) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    return flags;
+}
+
+void TForm::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    const QPoint at = pos();
+    setWindowFlags(WindowFlagsFor(params));
+    move(at);
+    FWindowMade = true;
+}
+
+void TForm::RecreateWnd() {
+    if (!FWindowMade) {
+        return;
+    }
+    // Qt makes the native window anew when the flags change; it then is hidden.
+    const bool wasVisible = isVisible();
+    const QRect frame = frameGeometry();
+    const QSize client = size();
+    CreateWnd();
+    resize(client);
+    move(frame.topLeft());
+    if (wasVisible) {
+        setVisible(true);
+    }
+}
+
+void TForm::setVisible(bool visible) {
+    if (visible && !FWindowMade) {
+        CreateWnd();
+    }
+    QWidget::setVisible(visible);
+    if (visible) {
+        UpdateTaskbarState();
+    }
+}
+
+void TForm::UpdateTaskbarState() {
+    if (Application && !Application->TaskbarButtonVisible() && isVisible()) {
+        SetSkipTaskbarAndPager(this);
+    }
+}
+
+void TForm::Show() {
+    setVisible(true);
+    raise();
+    activateWindow();
+}
+
+void TForm::Close() {
+    if (FClosing) {
+        return;
+    }
+    FClosing = true;
+    TCloseAction action = caHide;
+    bool handled = true;
+    if (OnClose) {
+        handled = false;
+        Application->Dispatch([&] {
+            OnClose(this, action);
+            handled = true;
+        });
+    }
+    FClosing = false;
+    // A close handler that failed keeps the window; the next close runs it again.
+    if (!handled || action == caNone) {
+        return;
+    }
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    hide();
+}
+
+void TForm::PopupAt(const QPoint& globalPos) {
+    if (FPopupMenu) {
+        FPopupMenu->popup(globalPos);
+    }
+}
+
+bool TForm::event(QEvent* event) {
+    if (Mouse.Route(this, event)) {
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && OnActivate) {
+        Application->Dispatch([&] { OnActivate(this); });
+    }
+    return QWidget::event(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    // The window stays as it is; Close decides whether it hides or the program ends.
+    event->ignore();
+    Close();
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* event) {
+    // A right-button press is not the menu's moment; its release is (see
+    // TMouseEvents). The context-menu key opens it at the window's corner.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        PopupAt(mapToGlobal(QPoint(0, 0)));
+    }
+    event->accept();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The signed decimal text of a number: a leading "-" when negative, no
+// separators, no padding.
+QString IntToStr(std::int64_t value);
+
+// A signed 32-bit integer from text: leading blanks and a sign may come first,
+// then decimal digits, or hexadecimal ones after "$" or "0x". Anything else,
+// an empty text, or a number out of range raises EConvertError.
+std::int32_t StrToInt(const QString& text);
+
+// True when a file (not a folder) of that name exists.
+bool FileExists(const QString& fileName);

@@ -52,7 +52,8 @@ void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
 
 void TApplication::Terminate() {
     FTerminated = true;
-    QCoreApplication::quit();
+    // quit() would first ask every window to close, running close handlers again.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::SetTaskbarButtonVisible(bool visible) {

@@ -178,9 +178,10 @@ bool TForm::event(QEvent* event) {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    // The window stays as it is; Close decides whether it hides or the program ends.
-    event->ignore();
+    // Close decides whether the window hides or the program ends; Qt must not
+    // hide it on its own.
     Close();
+    event->setAccepted(!isVisible());
 }
 
 void TForm::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,0 +1,155 @@
+#include "Application.h"
+#include "Form.h"
+#include "MessageBox.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+struct Box {
+    TMessageBoxKind Kind;
+    QString Caption;
+    QString Text;
+};
+
+class SeenForm;
+SeenForm* SeenReference = nullptr;
+bool ReferenceWasSetInConstructor = false;
+
+class SeenForm : public TForm {
+public:
+    SeenForm() { ReferenceWasSetInConstructor = SeenReference == this; }
+};
+
+class FailingForm : public TForm {
+public:
+    FailingForm() { throw ERegistryException::InvalidDataType(QStringLiteral("SkinFileName")); }
+};
+FailingForm* FailingReference = nullptr;
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> FApplication;
+    std::vector<Box> FBoxes;
+
+private slots:
+    void init() {
+        FBoxes.clear();
+        SetMessageBoxHook([this](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            FBoxes.push_back({kind, caption, text});
+        });
+        FApplication = std::make_unique<TApplication>();
+        FApplication->SetTitle(QStringLiteral("Lumetta"));
+    }
+    void cleanup() {
+        FApplication.reset();
+        SetMessageBoxHook({});
+    }
+
+    void titleFromExecutable_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain") << "/usr/bin/lumetta" << "Lumetta";
+        QTest::newRow("cut at first full stop") << "/opt/LUMETTA.test.bin" << "Lumetta";
+        QTest::newRow("no folder") << "monitor" << "Monitor";
+    }
+    void titleFromExecutable() {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(TApplication::TitleFromExecutable(path), title);
+    }
+
+    void dispatchReportsExactBoxAndTheLoopGoesOn_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("'Interval' の取得に失敗しました")
+                               << QStringLiteral("'Interval' の取得に失敗しました.");
+        QTest::newRow("full stop added again") << "Ends with one." << "Ends with one..";
+    }
+    void dispatchReportsExactBoxAndTheLoopGoesOn() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        bool laterHandlerRan = false;
+        QTimer::singleShot(0, [&] { Application->Dispatch([&] { throw Exception(message); }); });
+        QTimer::singleShot(10, [&] {
+            Application->Dispatch([&] { laterHandlerRan = true; });
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+
+        QVERIFY(laterHandlerRan);
+        QCOMPARE(FBoxes.size(), 1u);
+        QCOMPARE(FBoxes[0].Kind, TMessageBoxKind::Error);
+        QCOMPARE(FBoxes[0].Caption, QStringLiteral("Lumetta"));
+        QCOMPARE(FBoxes[0].Text, shown);
+    }
+
+    void createFormSetsReferenceFirstAndResetsOnFailure() {
+        Application->CreateForm(SeenReference);
+        QVERIFY(ReferenceWasSetInConstructor);
+        QCOMPARE(Application->MainForm(), SeenReference);
+
+        FailingReference = reinterpret_cast<FailingForm*>(0x1);
+        try {
+            Application->CreateForm(FailingReference);
+            QFAIL("no error");
+        } catch (const ERegistryException& error) {
+            QCOMPARE(error.Message(), QStringLiteral("'SkinFileName' のﾃﾞｰﾀ型が不正です"));
+        }
+        QCOMPARE(FailingReference, nullptr);
+        QCOMPARE(Application->MainForm(), SeenReference);
+    }
+
+    void closingTheMainFormEndsTheLoop() {
+        TForm* main = nullptr;
+        Application->CreateForm(main);
+        int closes = 0;
+        main->OnClose = [&](QObject* sender, TCloseAction& action) {
+            QCOMPARE(sender, main);
+            QCOMPARE(action, caHide);
+            ++closes;
+        };
+        QTimer::singleShot(0, [&] { main->Close(); });
+        Application->Run();
+        QCOMPARE(closes, 1);
+        QVERIFY(Application->Terminated());
+    }
+
+    void failedCloseHandlerKeepsTheProgramAndRunsAgain() {
+        TForm* main = nullptr;
+        Application->CreateForm(main);
+        int closes = 0;
+        main->OnClose = [&](QObject*, TCloseAction&) {
+            if (++closes == 1) {
+                throw ERegistryException::SetDataFailed(QStringLiteral("FMain->Left"));
+            }
+        };
+        QTimer::singleShot(0, [&] { main->Close(); });
+        QTimer::singleShot(20, [&] {
+            QVERIFY(!Application->Terminated());
+            QVERIFY(main->isVisible());
+            main->Close();
+        });
+        Application->Run();
+        QCOMPARE(closes, 2);
+        QCOMPARE(FBoxes.size(), 1u);
+        QCOMPARE(FBoxes[0].Text, QStringLiteral("'FMain->Left' の設定に失敗しました."));
+    }
+
+    void closingAnotherFormHidesIt() {
+        TForm* main = nullptr;
+        TForm* dialog = nullptr;
+        Application->CreateForm(main);
+        Application->CreateForm(dialog);
+        dialog->Show();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->close()); // the window manager's close box
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!Application->Terminated());
+    }
+};
+
+QTEST_MAIN(TestApplication)
+#include "tst_application.moc"

@@ -1,0 +1,226 @@
+#include "X11Session.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtTest>
+#include <unistd.h>
+
+namespace {
+QProcessEnvironment ToolEnvironment(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
+}
+
+bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!ready()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+} // namespace
+
+X11Session::X11Session() {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
+        if (QStandardPaths::findExecutable(tool).isEmpty()) {
+            FError = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
+            return;
+        }
+    }
+    int number = 100 + static_cast<int>(getpid() % 700);
+    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+        ++number;
+    }
+    FDisplay = QStringLiteral(":%1").arg(number);
+    FServer = std::make_unique<QProcess>();
+    FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FServer->start("Xvfb", {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                            "-dpi", "96"});
+    const bool serverUp = WaitUntil(
+        [&] {
+            return FServer->state() == QProcess::Running &&
+                   !Tool("xdpyinfo", {}, 2000).isEmpty();
+        },
+        15000);
+    if (!serverUp) {
+        FError = QStringLiteral("Xvfb did not start on %1").arg(FDisplay);
+        return;
+    }
+    FWindowManager = std::make_unique<QProcess>();
+    FWindowManager->setProcessEnvironment(ToolEnvironment(FDisplay));
+    FWindowManager->start("openbox", {});
+    const bool managerUp = WaitUntil(
+        [&] {
+            return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        15000);
+    if (!managerUp) {
+        FError = QStringLiteral("openbox did not start");
+    }
+}
+
+X11Session::~X11Session() {
+    for (auto* process : {FWindowManager.get(), FServer.get()}) {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+    }
+}
+
+QString X11Session::Tool(const QString& program, const QStringList& arguments,
+                         int timeoutMs) const {
+    QProcess tool;
+    tool.setProcessEnvironment(ToolEnvironment(FDisplay));
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QImage X11Session::Screenshot() const {
+    QProcess tool;
+    tool.setProcessEnvironment(ToolEnvironment(FDisplay));
+    tool.start("import", {"-window", "root", "png:-"});
+    tool.waitForFinished(20000);
+    return QImage::fromData(tool.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QRect X11Session::WindowRect(const QString& windowId) const {
+    const QString info = Tool("xwininfo", {"-id", windowId});
+    auto field = [&](const QString& name) {
+        const QRegularExpression re(QRegularExpression::escape(name) + R"(:\s*(-?\d+))");
+        return re.match(info).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+QString X11Session::Property(const QString& windowId, const QString& name) const {
+    return Tool("xprop", {"-id", windowId, name}).trimmed();
+}
+
+QStringList X11Session::NetWmState(const QString& windowId) const {
+    const QString line = Property(windowId, "_NET_WM_STATE");
+    const qsizetype eq = line.indexOf('=');
+    if (eq < 0) {
+        return {};
+    }
+    QStringList atoms = line.mid(eq + 1).split(',', Qt::SkipEmptyParts);
+    for (QString& atom : atoms) {
+        atom = atom.trimmed();
+    }
+    return atoms;
+}
+
+QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
+    QString id;
+    WaitUntil(
+        [&] {
+            id = Tool("xdotool", {"search", "--onlyvisible", "--name",
+                                  "^" + QRegularExpression::escape(name) + "$"})
+                     .split('\n', Qt::SkipEmptyParts)
+                     .value(0);
+            return !id.isEmpty();
+        },
+        timeoutMs);
+    return id;
+}
+
+QString X11Session::FindWindowOfPid(qint64 pid, int timeoutMs) const {
+    QString id;
+    WaitUntil(
+        [&] {
+            id = Tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+                     .split('\n', Qt::SkipEmptyParts)
+                     .value(0);
+            return !id.isEmpty();
+        },
+        timeoutMs);
+    return id;
+}
+
+LumettaProcess::LumettaProcess(const X11Session& session, const QString& home)
+    : FSession(session), FHome(home) {}
+
+LumettaProcess::~LumettaProcess() {
+    if (FProcess.state() != QProcess::NotRunning) {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+QString LumettaProcess::MountNamespaceProblem() {
+    QProcess probe;
+    probe.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
+                            "mount --bind /proc/stat /proc/stat"});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+        return QStringLiteral("cannot bind-mount over /proc in a private mount namespace "
+                              "here (needs root or user namespaces): ") +
+               QString::fromUtf8(probe.readAllStandardError()).trimmed();
+    }
+    return {};
+}
+
+bool LumettaProcess::Start(const QString& procFixture) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", FSession.Display());
+    env.insert("HOME", FHome);
+    env.insert("LANG", "C.UTF-8");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_SCALE_FACTOR");
+    FProcess.setProcessEnvironment(env);
+    FProcess.setProcessChannelMode(QProcess::MergedChannels);
+    FProcess.setWorkingDirectory(FHome);
+    QObject::connect(&FProcess, &QProcess::readyRead,
+                     [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
+    if (procFixture.isEmpty()) {
+        FProcess.start(LUMETTA_BINARY, {});
+    } else {
+        // The same process becomes lumetta, so its pid finds its window.
+        FProcess.start("unshare",
+                       {"-m", "--propagation", "private", "sh", "-c",
+                        R"(mount --bind "$1/stat" /proc/stat && )"
+                        R"(mount --bind "$1/meminfo" /proc/meminfo && exec "$2")",
+                        "sh", procFixture, LUMETTA_BINARY});
+    }
+    if (!FProcess.waitForStarted(10000)) {
+        return false;
+    }
+    FWindowId = FSession.FindWindowOfPid(FProcess.processId());
+    return !FWindowId.isEmpty();
+}
+
+QString LumettaProcess::Output() const { return FOutput; }
+
+bool LumettaProcess::WaitForExit(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (FProcess.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+void LumettaProcess::Terminate() { FProcess.terminate(); }

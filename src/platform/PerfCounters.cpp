@@ -6,36 +6,40 @@
 namespace {
 constexpr std::uint64_t Max64 = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int32_t MaxInt32 = std::numeric_limits<std::int32_t>::max();
-
-// The counters are 64-bit but nothing guarantees that the sum of eight of
-// them fits; adding saturated keeps the percentage sound even then.
-std::uint64_t SaturatedAdd(std::uint64_t a, std::uint64_t b) {
-    return a > Max64 - b ? Max64 : a + b;
-}
+// Eight deltas of at most this size sum to a total for which 200 × busy +
+// total still fits in 64 bits.
+constexpr std::uint64_t MaxDelta = Max64 / 8 / 201;
 } // namespace
 
 int CpuUsagePercent(const TCpuTimes& before, const TCpuTimes& after, int previousPercent) {
-    std::uint64_t total = 0;
-    std::uint64_t idle = 0;
+    std::array<std::uint64_t, TCpuTimes::FieldCount> deltas{};
+    std::uint64_t largest = 0;
     for (int field = 0; field < TCpuTimes::FieldCount; ++field) {
         const std::uint64_t was = before.Ticks[field];
         const std::uint64_t now = after.Ticks[field];
-        const std::uint64_t delta = now > was ? now - was : 0;
-        total = SaturatedAdd(total, delta);
+        deltas[field] = now > was ? now - was : 0;
+        largest = std::max(largest, deltas[field]);
+    }
+    // Counters are 64-bit and nothing stops a file from holding huge ones;
+    // scaling every delta down alike keeps the ratio far beyond the precision
+    // of a whole percent and the sums below free of overflow.
+    int shift = 0;
+    while ((largest >> shift) > MaxDelta) {
+        ++shift;
+    }
+    std::uint64_t total = 0;
+    std::uint64_t idle = 0;
+    for (int field = 0; field < TCpuTimes::FieldCount; ++field) {
+        const std::uint64_t delta = deltas[field] >> shift;
+        total += delta;
         if (field == TCpuTimes::Idle || field == TCpuTimes::IoWait) {
-            idle = SaturatedAdd(idle, delta);
+            idle += delta;
         }
     }
     if (total == 0) {
         return std::clamp(previousPercent, 0, 100);
     }
-    std::uint64_t busy = total > idle ? total - idle : 0;
-    // 200 × busy + total must fit in 64 bits; halving both keeps the ratio
-    // well beyond the precision of a whole percent.
-    while (total > Max64 / 201) {
-        total >>= 1;
-        busy >>= 1;
-    }
+    const std::uint64_t busy = total - idle;
     const std::uint64_t percent = (busy * 200 + total) / (total * 2); // rounds half up
     return static_cast<int>(std::min<std::uint64_t>(percent, 100));
 }

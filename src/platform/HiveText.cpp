@@ -159,7 +159,8 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines
         while (hex.trimmed().endsWith(QLatin1Char('\\'))) {
             hex = hex.trimmed();
             hex.chop(1);
-            if (++index >= lines.size()) {
+            // A continuation into nothing is a file cut short, not data.
+            if (++index >= lines.size() || lines.at(index).trimmed().isEmpty()) {
                 return std::nullopt;
             }
             hex += lines.at(index);

@@ -1,0 +1,63 @@
+#include "PerfStats.h"
+
+#include "ProcMeminfo.h"
+#include "ProcStat.h"
+#include "ReadWholeFile.h"
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+std::unique_ptr<TPerfStats>& ProcessSource() {
+    static std::unique_ptr<TPerfStats> source;
+    return source;
+}
+} // namespace
+
+// /proc/stat and /proc/meminfo rather than sysinfo(2): containers (lxcfs)
+// virtualise these two files but not the system call.
+TPerfStats::TPerfStats(QString sourceFolder) : FSourceFolder(std::move(sourceFolder)) {}
+
+QString TPerfStats::DefaultSourceFolder() {
+    return QStringLiteral("/proc");
+}
+
+std::optional<std::int32_t> TPerfStats::ProcessorUsage(bool start) {
+    const TFileContents file = ReadWholeFile(FSourceFolder + QStringLiteral("/stat"));
+    if (!file.Ok()) {
+        return std::nullopt;
+    }
+    const std::optional<TCpuTimes> now = ParseCpuTimes(file.Data);
+    if (!now) {
+        return std::nullopt;
+    }
+    const TCpuTimes since = start || !FBaseline ? TCpuTimes{} : *FBaseline;
+    FLastPercent = CpuUsagePercent(since, *now, FLastPercent);
+    FBaseline = now;
+    return FLastPercent;
+}
+
+std::optional<std::int32_t> TPerfStats::FreePages() const {
+    const TFileContents file = ReadWholeFile(FSourceFolder + QStringLiteral("/meminfo"));
+    if (!file.Ok()) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> kb = ParseMemFreeKb(file.Data);
+    if (!kb) {
+        return std::nullopt;
+    }
+    return FreePagesFromKb(*kb, ::sysconf(_SC_PAGESIZE));
+}
+
+TPerfStats& TPerfStats::Process() {
+    if (!ProcessSource()) {
+        ProcessSource() = std::make_unique<TPerfStats>();
+    }
+    return *ProcessSource();
+}
+
+QString TPerfStats::SetProcessSourceFolder(const QString& folder) {
+    const QString old = Process().SourceFolder();
+    ProcessSource() = std::make_unique<TPerfStats>(folder);
+    return old;
+}

@@ -1,0 +1,257 @@
+#include "HiveText.h"
+
+#include <QtTest>
+
+namespace {
+const QString Key = QStringLiteral("HKEY_CURRENT_USER\\Software\\qel\\RIREzura");
+
+// A value as "<type> <hex data>", or "absent".
+QString Describe(const THive& hive, const QString& key, const QString& name) {
+    const TRegValue* value = hive.FindValue(key, name);
+    if (!value) {
+        return QStringLiteral("absent");
+    }
+    return QStringLiteral("%1 %2").arg(value->Type).arg(QString::fromLatin1(value->Data.toHex()));
+}
+
+// The same description for the expected side of a row.
+QString Typed(uint type, const QByteArray& data) {
+    return QStringLiteral("%1 %2").arg(type).arg(QString::fromLatin1(data.toHex()));
+}
+
+QByteArray Utf16WithBom(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
+} // namespace
+
+class TestHiveText : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The forms regedit and people produce; each row names one value that
+    // must come out of the text.
+    void readsWhatRegeditWrites_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        const QByteArray head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
+        QTest::newRow("dword") << head + "\"A\"=dword:00000064\n"
+                               << "A"
+                               << "4 64000000";
+        QTest::newRow("dword, upper-case digits, fewer of them") << head + "\"A\"=dword:FfFe\n"
+                                                                 << "A"
+                                                                 << "4 feff0000";
+        QTest::newRow("string") << head + "\"A\"=\"none\"\n"
+                                << "A"
+                                << "1 6e6f6e65";
+        QTest::newRow("string with escapes") << head + "\"A\"=\"C:\\\\x\\\"y\\\"\"\n"
+                                             << "A" << Typed(REG_SZ, "C:\\x\"y\"");
+        QTest::newRow("string with a lone backslash kept as typed")
+            << head + "\"A\"=\"C:\\dir\"\n"
+            << "A" << Typed(REG_SZ, "C:\\dir");
+        QTest::newRow("escaped name") << head + "\"a\\\"b\\\\c\"=dword:1\n"
+                                      << "a\"b\\c"
+                                      << "4 01000000";
+        QTest::newRow("UTF-8 text")
+            << head + "\"名前\"=\"ＭＳ Ｐゴシック\"\n"
+            << "名前" << Typed(REG_SZ, QStringLiteral("ＭＳ Ｐゴシック").toUtf8());
+        QTest::newRow("binary") << head + "\"A\"=hex:01,02,0a,FF\n"
+                                << "A"
+                                << "3 01020aff";
+        QTest::newRow("binary, empty") << head + "\"A\"=hex:\n"
+                                       << "A"
+                                       << "3 ";
+        QTest::newRow("binary continued over lines")
+            << head + "\"A\"=hex:01,02,\\\n  03,04,\\\n  05\n"
+            << "A"
+            << "3 0102030405";
+        QTest::newRow("typed raw data") << head + "\"A\"=hex(b):01,00,00,00,00,00,00,00\n"
+                                        << "A"
+                                        << "11 0100000000000000";
+        QTest::newRow("default value") << head + "@=\"x\"\n"
+                                       << ""
+                                       << "1 78";
+        QTest::newRow("blanks around the equals sign") << head + "\"A\" = dword:2\n"
+                                                       << "A"
+                                                       << "4 02000000";
+        QTest::newRow("CRLF line ends")
+            << QByteArray("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\r\n"
+                          "\"A\"=hex:01,\\\r\n  02\r\n\"B\"=\"b\"\r\n")
+            << "B"
+            << "1 62";
+        QTest::newRow("comments and blank lines")
+            << QByteArray("; saved by hand\nREGEDIT4\n\n\n; settings\n"
+                          "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n  ; here\n\"A\"=dword:3\n")
+            << "A"
+            << "4 03000000";
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + head + "\"A\"=dword:4\n"
+                                         << "A"
+                                         << "4 04000000";
+        QTest::newRow("no newline at the end") << head + "\"A\"=dword:5"
+                                               << "A"
+                                               << "4 05000000";
+        QTest::newRow("section given twice")
+            << head +
+                   "\"A\"=dword:1\n\n[HKEY_CURRENT_USER\\SOFTWARE\\qel\\RIREzura]\n\"B\"=dword:2\n"
+            << "A"
+            << "4 01000000";
+        QTest::newRow("value given twice, the last counts")
+            << head + "\"A\"=dword:1\n\"a\"=dword:2\n"
+            << "A"
+            << "4 02000000";
+        QTest::newRow("a key with no values") << head << "A"
+                                              << "absent";
+        QTest::newRow("version 5 header")
+            << QByteArray("Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n\"A\"=dword:6\n")
+            << "A"
+            << "4 06000000";
+        // Version 5 files are UTF-16 and so are the strings in their hex forms.
+        QTest::newRow("version 5 in UTF-16, expandable string")
+            << Utf16WithBom(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                           "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\r\n"
+                                           "\"A\"=hex(2):25,00,41,00,25,00,00,00\r\n"))
+            << "A"
+            << "2 25412500";
+    }
+    void readsWhatRegeditWrites() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const std::optional<THive> hive = ParseHive(text);
+        QVERIFY(hive);
+        QVERIFY(hive->KeyExists(Key));
+        QCOMPARE(Describe(*hive, Key, name), value);
+    }
+
+    // Text that does not parse yields no hive at all, never part of one.
+    void rejectsEverythingElse_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n";
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n");
+        QTest::newRow("another header") << QByteArray("REGEDIT5\n");
+        QTest::newRow("value before any key") << QByteArray("REGEDIT4\n\"A\"=dword:1\n");
+        QTest::newRow("unclosed key") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
+        QTest::newRow("empty key") << QByteArray("REGEDIT4\n[]\n");
+        QTest::newRow("empty key segment") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\\\x]\n");
+        QTest::newRow("key deletion") << QByteArray("REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n");
+        QTest::newRow("value deletion") << head + "\"A\"=-\n";
+        QTest::newRow("unterminated name") << head + "\"A=dword:1\n";
+        QTest::newRow("unterminated string") << head + "\"A\"=\"abc\n";
+        QTest::newRow("text after a string") << head + "\"A\"=\"abc\" x\n";
+        QTest::newRow("bare name") << head + "A=dword:1\n";
+        QTest::newRow("no equals sign") << head + "\"A\" dword:1\n";
+        QTest::newRow("dword, nine digits") << head + "\"A\"=dword:000000001\n";
+        QTest::newRow("dword, not hex") << head + "\"A\"=dword:12g4\n";
+        QTest::newRow("dword, empty") << head + "\"A\"=dword:\n";
+        QTest::newRow("hex, bad byte") << head + "\"A\"=hex:01,1g\n";
+        QTest::newRow("hex, three digits") << head + "\"A\"=hex:001\n";
+        QTest::newRow("hex, empty byte") << head + "\"A\"=hex:01,,02\n";
+        QTest::newRow("hex, bad type") << head + "\"A\"=hex(z):01\n";
+        QTest::newRow("hex, continued past the end") << head + "\"A\"=hex:01,\\\n";
+        QTest::newRow("unknown data form") << head + "\"A\"=qword:1\n";
+        QTest::newRow("invalid UTF-8") << head + "\"A\"=\"\xFF\xFE\x41\"\n";
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02REGEDIT4", 11);
+    }
+    void rejectsEverythingElse() {
+        QFETCH(QByteArray, text);
+        QVERIFY(!ParseHive(text));
+    }
+
+    // The exact line written for each type.
+    void writesEachType_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<uint>("type");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("dword") << "FMain->Left" << uint(REG_DWORD)
+                               << QByteArray::fromHex("64000000")
+                               << QByteArray("\"FMain->Left\"=dword:00000064");
+        QTest::newRow("negative dword")
+            << "FMain->Top" << uint(REG_DWORD) << QByteArray::fromHex("ecffffff")
+            << QByteArray("\"FMain->Top\"=dword:ffffffec");
+        QTest::newRow("string") << "SkinFileName" << uint(REG_SZ) << QByteArray("none")
+                                << QByteArray("\"SkinFileName\"=\"none\"");
+        QTest::newRow("string with backslashes and quotes")
+            << "a\\\"b" << uint(REG_SZ) << QByteArray("C:\\skins\\\"x\".bmp")
+            << QByteArray("\"a\\\\\\\"b\"=\"C:\\\\skins\\\\\\\"x\\\".bmp\"");
+        QTest::newRow("Japanese string")
+            << "名前" << uint(REG_SZ) << QStringLiteral("ゴシック").toUtf8()
+            << QStringLiteral("\"名前\"=\"ゴシック\"").toUtf8();
+        QTest::newRow("empty string")
+            << "E" << uint(REG_SZ) << QByteArray() << QByteArray("\"E\"=\"\"");
+        QTest::newRow("string with a line break")
+            << "S" << uint(REG_SZ) << QByteArray("a\nb") << QByteArray("\"S\"=hex(1):61,0a,62");
+        QTest::newRow("string with a zero byte")
+            << "S" << uint(REG_SZ) << QByteArray("a\0b", 3) << QByteArray("\"S\"=hex(1):61,00,62");
+        QTest::newRow("binary") << "Data" << uint(REG_BINARY) << QByteArray::fromHex("01020304")
+                                << QByteArray("\"Data\"=hex:01,02,03,04");
+        QTest::newRow("empty binary")
+            << "Data" << uint(REG_BINARY) << QByteArray() << QByteArray("\"Data\"=hex:");
+        QTest::newRow("expandable string") << "X" << uint(REG_EXPAND_SZ) << QByteArray("%A%\0", 4)
+                                           << QByteArray("\"X\"=hex(2):25,41,25,00");
+        QTest::newRow("dword of another length")
+            << "D" << uint(REG_DWORD) << QByteArray::fromHex("0102030405")
+            << QByteArray("\"D\"=hex(4):01,02,03,04,05");
+        QTest::newRow("type of its own")
+            << "Q" << uint(0x0b) << QByteArray::fromHex("ff") << QByteArray("\"Q\"=hex(b):ff");
+        QTest::newRow("default value")
+            << "" << uint(REG_SZ) << QByteArray("d") << QByteArray("@=\"d\"");
+    }
+    void writesEachType() {
+        QFETCH(QString, name);
+        QFETCH(uint, type);
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, line);
+        THive hive;
+        hive.SetValue(Key, name, TRegValue{type, data});
+        const std::optional<QByteArray> text = FormatHive(hive);
+        QVERIFY(text);
+        QCOMPARE(*text, "REGEDIT4\n\n[" + Key.toUtf8() + "]\n" + line + "\n\n");
+        // And it reads back as it was.
+        const std::optional<THive> back = ParseHive(*text);
+        QVERIFY(back);
+        QCOMPARE(Describe(*back, Key, name), Typed(type, data));
+    }
+
+    // Long data is wrapped as regedit wraps it, under 80 columns, and reads
+    // back whole.
+    void wrapsLongHexData() {
+        QByteArray data;
+        for (int i = 0; i < 300; ++i) {
+            data.append(static_cast<char>(i));
+        }
+        THive hive;
+        hive.SetValue(Key, QStringLiteral("Glyphs"), TRegValue{REG_BINARY, data});
+        const std::optional<QByteArray> text = FormatHive(hive);
+        QVERIFY(text);
+        const QList<QByteArray> lines = text->split('\n');
+        QVERIFY(lines.size() > 10);
+        for (const QByteArray& line : lines) {
+            QVERIFY2(line.size() < 80, line.constData());
+        }
+        QVERIFY(lines.at(3).startsWith("\"Glyphs\"=hex:00,01,"));
+        QVERIFY(lines.at(3).endsWith(",\\"));
+        QVERIFY(lines.at(4).startsWith("  "));
+        const std::optional<THive> back = ParseHive(*text);
+        QVERIFY(back);
+        QCOMPARE(back->FindValue(Key, QStringLiteral("Glyphs"))->Data, data);
+    }
+
+    // Nothing can carry a line break in a key or value name, so such a hive
+    // is refused rather than written wrong.
+    void refusesLineBreaksInNames() {
+        THive value;
+        value.SetValue(Key, QStringLiteral("a\nb"), TRegValue{REG_SZ, "x"});
+        QVERIFY(!FormatHive(value));
+        THive key;
+        key.CreateKey(Key + QStringLiteral("\\a\rb"));
+        QVERIFY(!FormatHive(key));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHiveText)
+#include "tst_hivetext.moc"

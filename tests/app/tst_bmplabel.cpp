@@ -6,6 +6,7 @@
 // place or scaled the wrong way shows at once. The label sits at (2, 3) on a
 // parent that paints magenta and gives its children blue as their colour.
 
+#include "../platform/support/Backdrop.h"
 #include "Application.h"
 #include "BMPLabel.h"
 #include "Canvas.h"
@@ -17,32 +18,15 @@
 
 namespace {
 
-const QRgb kBackdrop = qRgb(255, 0, 255);
-const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kBackdrop = Backdrop::Magenta;
+const QRgb kBlue = Backdrop::Blue;
+const QSize kParentSize(120, 50);
 const QPoint kOrigin(2, 3);
 const QString kDigits = QStringLiteral("0123456789,.");
 
 QRgb StripPixel(int x, int y) {
     return qRgb(100 + x, 50 + 8 * y, 77);
 }
-
-class Backdrop : public QWidget {
-public:
-    Backdrop() {
-        resize(120, 50);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(kBlue));
-        setPalette(p);
-    }
-
-    QRegion painted;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        painted += event->region();
-        QPainter(this).fillRect(rect(), QColor(kBackdrop));
-    }
-};
 
 // Records each repaint request, and whether csOpaque was in the style then.
 class ProbeLabel : public TBitmapLabel {
@@ -57,12 +41,6 @@ public:
         TBitmapLabel::Invalidate();
     }
 };
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
 
 // One paint of the parent, and with it of the label. Qt renders the parent
 // beneath its children here, so the magenta shows wherever the label did not
@@ -166,7 +144,7 @@ private slots:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void construction() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
 
         QCOMPARE(label.Width(), 100);
@@ -273,7 +251,7 @@ private slots:
     // Through Qt's own repaints: only the stretch-mode change has the parent
     // paint beneath the label.
     void onlyTheStretchModeChangeErasesTheBackground() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         Place(label, kDigits, QSize(27, 18));
         label.SetCaption(QStringLiteral("123"));
@@ -363,7 +341,7 @@ private slots:
     }
 
     void restoredFromTheShippedStrip() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         label.SetBounds(kOrigin.x(), kOrigin.y(), 27, 18);
 
@@ -467,7 +445,7 @@ private slots:
         QFETCH(int, cellWidth);
         QFETCH(QList<int>, sources);
         QFETCH(QRect, dest);
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         Place(label, bitmapString, size);
         label.SetCaption(caption);
@@ -486,7 +464,7 @@ private slots:
     // The fourth glyph is cut off by the old size and the label grows; the
     // next paint finds the new size and draws all four.
     void growsOverTwoPaints() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         Place(label, kDigits, QSize(27, 18));
         label.SetCaption(QStringLiteral("1234"));
@@ -505,7 +483,7 @@ private slots:
 
     // The same growth through Qt's own repaints of a window on the screen.
     void followsItsCaptionOnScreen() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         Place(label, kDigits, QSize(27, 18));
         label.SetCaption(QStringLiteral("123"));
@@ -522,7 +500,7 @@ private slots:
     }
 
     void emptyBitmapStringShowsTheColour() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         Place(label, kDigits, QSize(30, 20));
         label.SetBitmapString(QString());
@@ -539,7 +517,7 @@ private slots:
     }
 
     void cellOfZeroDrawsNothingAndShrinksToNothing() {
-        Backdrop parent;
+        Backdrop parent(kParentSize);
         TBitmapLabel label(&parent);
         label.SetBitmapString(kDigits);
         label.SetBounds(kOrigin.x(), kOrigin.y(), 27, 18);

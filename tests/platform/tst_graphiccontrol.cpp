@@ -4,34 +4,11 @@
 #include "Application.h"
 #include "Canvas.h"
 #include "GraphicControl.h"
+#include "support/Backdrop.h"
 
-#include <QApplication>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QtTest>
 
 namespace {
-
-const QRgb kBackdrop = qRgb(255, 0, 255);
-
-// A parent that paints a colour of its own and remembers where it painted.
-class Backdrop : public QWidget {
-public:
-    Backdrop() {
-        resize(40, 20);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0, 0, 255));
-        setPalette(p);
-    }
-
-    QRegion painted;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        painted += event->region();
-        QPainter(this).fillRect(rect(), QColor(kBackdrop));
-    }
-};
 
 // Fills far more than its own area, so that clipping shows, and counts its paints.
 class Probe : public TGraphicControl {
@@ -48,13 +25,6 @@ protected:
     }
 };
 
-// Lets the backing store handle every pending update.
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace
 
 class TestGraphicControl : public QObject {
@@ -62,7 +32,7 @@ class TestGraphicControl : public QObject {
 
 private slots:
     void paintIsClippedToTheControl() {
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         control.SetBounds(5, 3, 4, 2);
 
@@ -71,7 +41,7 @@ private slots:
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
                 const bool inside = QRect(5, 3, 4, 2).contains(x, y);
-                QCOMPARE(image.pixel(x, y), inside ? qRgb(255, 0, 0) : kBackdrop);
+                QCOMPARE(image.pixel(x, y), inside ? qRgb(255, 0, 0) : Backdrop::Magenta);
             }
         }
     }
@@ -84,7 +54,7 @@ private slots:
 
     void invalidate() {
         QFETCH(bool, opaque);
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         control.SetBounds(5, 3, 4, 2);
         control.SetControlStyle(opaque ? TControlStyle(csOpaque) : TControlStyle());
@@ -104,7 +74,7 @@ private slots:
     // The one erasing request of an opaque control: its style loses csOpaque
     // around the call and gets it back at once.
     void erasingRequestOfAnOpaqueControl() {
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         control.SetBounds(5, 3, 4, 2);
         control.SetControlStyle(csOpaque);
@@ -127,7 +97,7 @@ private slots:
     }
 
     void settingBoundsToTheirValuesRepaintsNothing() {
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         control.SetBounds(5, 3, 4, 2);
         control.SetControlStyle(csOpaque);
@@ -151,7 +121,7 @@ private slots:
     }
 
     void colorFollowsTheParentUntilSet() {
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         QCOMPARE(control.Color(), QColor(0, 0, 255));
         QVERIFY(control.ParentColor());
@@ -176,7 +146,7 @@ private slots:
     }
 
     void controlAddedToAShowingParentIsVisible() {
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         parent.show();
         Probe control(&parent);
         QVERIFY(control.Visible());
@@ -187,7 +157,7 @@ private slots:
 
     void mouseEventsReachTheBoundHandlers() {
         TApplication application;
-        Backdrop parent;
+        Backdrop parent(QSize(40, 20));
         Probe control(&parent);
         control.SetBounds(5, 3, 10, 8);
         parent.show();

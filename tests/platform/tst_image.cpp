@@ -3,23 +3,14 @@
 
 #include "Canvas.h"
 #include "Image.h"
+#include "support/Backdrop.h"
 
-#include <QPainter>
 #include <QtTest>
 
 namespace {
 
-const QRgb kBackdrop = qRgb(255, 0, 255);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGreen = qRgb(0, 255, 0);
-
-class Backdrop : public QWidget {
-public:
-    Backdrop() { resize(30, 20); }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(kBackdrop)); }
-};
 
 class CountingImage : public TImage {
 public:
@@ -43,12 +34,6 @@ void Draw(TBitmap* bitmap, int width, int height) {
     bitmap->Canvas()->FillRect(Rect(0, 0, 1, 1));
 }
 
-void Settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace
 
 class TestImage : public QObject {
@@ -56,7 +41,7 @@ class TestImage : public QObject {
 
 private slots:
     void showsItsPictureUnscaledAtTheTopLeftCorner() {
-        Backdrop parent;
+        Backdrop parent(QSize(30, 20));
         TImage image(&parent);
         image.SetBounds(2, 1, 10, 8);
         Draw(image.Picture()->Bitmap(), 4, 3);
@@ -65,7 +50,7 @@ private slots:
 
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < shot.width(); ++x) {
-                QRgb expected = kBackdrop;
+                QRgb expected = Backdrop::Magenta;
                 if (x == 2 && y == 1) {
                     expected = kGreen;
                 } else if (QRect(2, 1, 4, 3).contains(x, y)) {
@@ -77,7 +62,7 @@ private slots:
     }
 
     void autoSizeFollowsThePicture() {
-        Backdrop parent;
+        Backdrop parent(QSize(30, 20));
         TImage image(&parent);
         image.SetBounds(3, 4, 10, 8);
         Draw(image.Picture()->Bitmap(), 4, 3);
@@ -92,7 +77,7 @@ private slots:
     }
 
     void drawingOnThePictureRepaints() {
-        Backdrop parent;
+        Backdrop parent(QSize(30, 20));
         CountingImage image(&parent);
         image.SetBounds(0, 0, 4, 3);
         Draw(image.Picture()->Bitmap(), 4, 3);

@@ -7,8 +7,6 @@ TBitmapLabel::TBitmapLabel(QWidget* owner)
     // The label covers its whole area, so its repaints leave the parent's
     // background alone.
     SetControlStyle(ControlStyle() | csOpaque);
-    FAutoSize = true;
-    FStretchMode = {};
     SetHeight(20);
     SetWidth(100);
     SetCaption(QString());

@@ -99,7 +99,8 @@ void TGraphicControl::paintEvent(QPaintEvent*) {
         Binding(TCanvas* c, QPainter* p) : canvas(c) { canvas->SetPainter(p); }
         ~Binding() { canvas->SetPainter(nullptr); }
     } binding(FCanvas.get(), &painter);
-    // An error in a paint is reported like that of any other handler.
+    // An error in a paint is reported like that of any other handler. A
+    // control rendered without an application object has nobody to report to.
     if (Application) {
         Application->Dispatch([this] { Paint(); });
     } else {

@@ -1,0 +1,145 @@
+#include "BMPLabel.h"
+
+#include "Canvas.h"
+
+TBitmapLabel::TBitmapLabel(QWidget* owner)
+    : TGraphicControl(owner), FBaseBitmap(std::make_unique<TBitmap>()) {
+    // The label covers its whole area, so its repaints leave the parent's
+    // background alone.
+    SetControlStyle(ControlStyle() | csOpaque);
+    SetHeight(20);
+    SetWidth(100);
+    SetCaption(QString());
+    SetBitmapString(QString());
+}
+
+TBitmapLabel::~TBitmapLabel() = default;
+
+void TBitmapLabel::SetAutoSize(bool Value) {
+    if (Value == FAutoSize) {
+        return;
+    }
+    if (Value) {
+        FStretchMode = {};
+    }
+    FAutoSize = Value;
+    Invalidate();
+}
+
+void TBitmapLabel::SetBaseBitmap(const TBitmap* Value) {
+    if (Value == FBaseBitmap.get()) {
+        return;
+    }
+    FBaseBitmap->Assign(Value);
+    UpdateGlyphMetrics();
+    Invalidate();
+}
+
+void TBitmapLabel::SetBitmapString(const QString& Value) {
+    const QByteArray bytes = Value.toUtf8();
+    if (bytes == FBitmapString) {
+        return;
+    }
+    FBitmapString = bytes;
+    UpdateGlyphMetrics();
+    Invalidate();
+}
+
+void TBitmapLabel::SetCaption(const QString& Value) {
+    const QByteArray bytes = Value.toUtf8();
+    if (bytes == FCaption) {
+        return;
+    }
+    FCaption = bytes;
+    Invalidate();
+}
+
+void TBitmapLabel::SetStretchMode(TStretchMode Value) {
+    if (Value == FStretchMode) {
+        return;
+    }
+    if (Value) {
+        FAutoSize = false;
+    }
+    FStretchMode = Value;
+    // A stretched row may cover less of the label than before, so this one
+    // repaint has the parent erase its background under the label first.
+    SetControlStyle(ControlStyle() & ~TControlStyle(csOpaque));
+    Invalidate();
+    SetControlStyle(ControlStyle() | csOpaque);
+}
+
+void TBitmapLabel::UpdateGlyphMetrics() {
+    const qsizetype n = FBitmapString.size();
+    if (n == 0) {
+        return;
+    }
+    FGlyphHeight = FBaseBitmap->Height();
+    FGlyphWidth = static_cast<int>(FBaseBitmap->Width() / n);
+}
+
+void TBitmapLabel::Paint() {
+    if (Width() < 5 && Height() < 5) {
+        SetWidth(5);
+        SetHeight(10);
+    }
+
+    // The off-screen picture, at the label's size and in its colour. Being a
+    // local, it is freed on every way out of the paint.
+    TBitmap picture;
+    picture.SetWidth(Width());
+    picture.SetHeight(Height());
+    TCanvas* canvas = picture.Canvas();
+    canvas->Brush.Color = Color();
+    canvas->Brush.Style = bsSolid;
+    canvas->FillRect(ClientRect());
+
+    // Without a BitmapString no glyph can be found: the label shows its colour
+    // over its whole area rather than whatever was there before.
+    TRect dest = ClientRect();
+    if (!FBitmapString.isEmpty()) {
+        TRect cell = Rect(0, 0, FGlyphWidth, FGlyphHeight);
+        for (const char c : FCaption) {
+            const qsizetype p = FBitmapString.indexOf(c);
+            if (p < 0) {
+                continue;
+            }
+            const int left = static_cast<int>(p) * FGlyphWidth;
+            canvas->CopyRect(cell, FBaseBitmap->Canvas(),
+                             Rect(left, 0, left + FGlyphWidth, FGlyphHeight));
+            OffsetRect(cell, FGlyphWidth, 0);
+        }
+        const int renderedWidth = cell.Left;
+
+        // Cut to the rendered row; what the row gains is filled with Color.
+        picture.SetHeight(FGlyphHeight);
+        picture.SetWidth(renderedWidth);
+        dest = Rect(0, 0, renderedWidth, FGlyphHeight);
+
+        if (FAutoSize && Align() == alNone) {
+            if (FCaption.isEmpty()) {
+                SetWidth(5);
+                SetHeight(20);
+            } else {
+                SetWidth(renderedWidth);
+                SetHeight(FGlyphHeight);
+            }
+        } else {
+            if (FStretchMode.testFlag(smVertical)) {
+                dest = Rect(0, 0, picture.Width(), Height());
+            }
+            if (FStretchMode.testFlag(smHorizontal)) {
+                dest = Rect(0, 0, Width(), dest.Bottom);
+            }
+        }
+    }
+
+    Canvas()->StretchDraw(dest, &picture);
+}
+
+void RestoreBitmapLabel(TBitmapLabel* label, const QString& pictureFile,
+                        const QString& bitmapString, const QString& caption) {
+    label->BaseBitmap()->LoadFromFile(pictureFile);
+    label->SetBitmapString(bitmapString);
+    label->SetCaption(caption);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "GraphicControl.h"
+
+#include <QByteArray>
+#include <QFlags>
+#include <QString>
+#include <memory>
+
+enum TStretchModeFlag { smHorizontal = 0x1, smVertical = 0x2 };
+Q_DECLARE_FLAGS(TStretchMode, TStretchModeFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TStretchMode)
+
+// Shows its Caption with glyphs cut from a picture strip, its BaseBitmap: the
+// character at position p of BitmapString is drawn from cell p of the strip,
+// all cells being as wide as the strip divided by the length of BitmapString
+// and as high as the strip. Characters are single bytes of the texts' UTF-8
+// form; a character the strip lacks is skipped without a gap.
+//
+// Setters only request a repaint, and only on a real change. The paint sizes
+// the label to the rendered row (AutoSize) or stretches the row over it
+// (StretchMode); AutoSize and a non-empty StretchMode exclude each other.
+class TBitmapLabel : public TGraphicControl {
+    Q_OBJECT
+
+public:
+    explicit TBitmapLabel(QWidget* owner = nullptr);
+    ~TBitmapLabel() override;
+
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+
+    // The label's own bitmap object, for the label's whole life. Loading a
+    // picture straight into it changes the pixels the glyphs are cut from but
+    // not the cell size, and requests no repaint.
+    TBitmap* BaseBitmap() const { return FBaseBitmap.get(); }
+    // Copies Value's picture (nullptr empties it) and recomputes the cell size.
+    void SetBaseBitmap(const TBitmap* Value);
+
+    QString BitmapString() const { return QString::fromUtf8(FBitmapString); }
+    void SetBitmapString(const QString& Value);
+
+    QString Caption() const { return QString::fromUtf8(FCaption); }
+    void SetCaption(const QString& Value);
+
+    TStretchMode StretchMode() const { return FStretchMode; }
+    void SetStretchMode(TStretchMode Value);
+
+    // The glyph cell as computed at its last recomputation.
+    int GlyphWidth() const { return FGlyphWidth; }
+    int GlyphHeight() const { return FGlyphHeight; }
+
+protected:
+    void Paint() override;
+
+private:
+    void UpdateGlyphMetrics();
+
+    bool FAutoSize = true;
+    std::unique_ptr<TBitmap> FBaseBitmap;
+    QByteArray FBitmapString; // UTF-8, looked up byte by byte
+    QByteArray FCaption;      // UTF-8
+    TStretchMode FStretchMode;
+    int FGlyphWidth = 0;
+    int FGlyphHeight = 0;
+};
+
+// Restores a label as its form does: the stored picture goes straight into the
+// label's own bitmap, then BitmapString and Caption arrive through their
+// setters, so the cell size comes from that picture.
+void RestoreBitmapLabel(TBitmapLabel* label, const QString& pictureFile,
+                        const QString& bitmapString, const QString& caption);

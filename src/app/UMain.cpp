@@ -1,24 +1,239 @@
 #include "UMain.h"
 
 #include "Application.h"
+#include "SysUtils.h"
+#include "UOption.h"
+
+#include <QIcon>
 
 TFMain* FMain = nullptr;
 std::unique_ptr<TRegistry> UMain::Reg;
 
+namespace {
+const QString StartStat = QStringLiteral("PerfStats\\StartStat");
+const QString StatData = QStringLiteral("PerfStats\\StatData");
+const QString StopStat = QStringLiteral("PerfStats\\StopStat");
+const QString ProcessorUsage = QStringLiteral("KERNEL\\RIREzura");
+const QString FreePages = QStringLiteral("VMM\\cpgFree");
+const QString GlyphStrip = QStringLiteral(":/artwork/glyphs.bmp");
+const QString Digits = QStringLiteral("0123456789,.");
+} // namespace
+
 TFMain::TFMain() {
+    LoadForm();
+    Application->Dispatch([this] { FormCreate(this); });
+}
+
+void TFMain::LoadForm() {
+    move(195, 101);
     SetBorderStyle(bsNone);
     SetCaption(QStringLiteral("lumetta"));
     SetClientSize(210, 18);
     SetColor(clBlue);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
     SetFormStyle(fsStayOnTop);
-    move(195, 101);
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
+    OnActivate = [this](QObject* sender) { FormActivate(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
-    Application->Dispatch([this] { FormCreate(this); });
+
+    TMouseEvents drag;
+    drag.OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                              int y) { FormMouseDown(sender, button, shift, x, y); };
+    drag.OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+        FormMouseMove(sender, shift, x, y);
+    };
+    drag.OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                            int y) { FormMouseUp(sender, button, shift, x, y); };
+    Mouse = drag;
+
+    // Never shown, so it never gets the mouse either; kept as the form has it.
+    auto* caption = new TImage(this);
+    caption->SetBounds(64, 2, 38, 14);
+    caption->SetAutoSize(true);
+    caption->SetVisible(false);
+    caption->Picture()->Bitmap()->LoadFromFile(QStringLiteral(":/artwork/freephysical.bmp"));
+    caption->Mouse = drag;
+
+    Image1 = new TImage(this);
+    Image1->SetBounds(0, 0, 210, 18);
+    Image1->Picture()->Bitmap()->LoadFromFile(QStringLiteral(":/artwork/background.bmp"));
+    Image1->Mouse = drag;
+
+    BLRIREzura = new TBitmapLabel(this);
+    BLRIREzura->SetBounds(30, 0, 27, 18);
+    BLRIREzura->SetHint(QStringLiteral("ＣＰＵ使用率"));
+    RestoreBitmapLabel(BLRIREzura, GlyphStrip, Digits, QStringLiteral("123"));
+    BLRIREzura->Mouse = drag;
+
+    BLFreePhysical = new TBitmapLabel(this);
+    BLFreePhysical->SetBounds(104, 0, 54, 18);
+    BLFreePhysical->SetHint(QStringLiteral("空き物理メモリー"));
+    RestoreBitmapLabel(BLFreePhysical, GlyphStrip, Digits, QStringLiteral("456789"));
+    BLFreePhysical->Mouse = drag;
+
+    Timer1 = new TTimer(this);
+    Timer1->SetOnTimer([this](QObject* sender) { Timer1Timer(sender); });
+
+    PopupMenu1 = new QMenu(this);
+    option = new TMenuItem(PopupMenu1, QStringLiteral("オプション"));
+    option->OnClick = [this](QObject* sender) { optionClick(sender); };
+    ontop = new TMenuItem(PopupMenu1, QStringLiteral("常に表示する"));
+    ontop->SetChecked(true);
+    ontop->OnClick = [this](QObject* sender) { ontopClick(sender); };
+    close = new TMenuItem(PopupMenu1, QStringLiteral("閉じる"));
+    close->SetDefault(true);
+    close->OnClick = [this](QObject* sender) { closeClick(sender); };
+    SetPopupMenu(PopupMenu1);
 }
 
-void TFMain::FormCreate(QObject*) {}
+void TFMain::CreateParams(TCreateParams& Params) {
+    TForm::CreateParams(Params);
+    Params.Style |= WS_POPUP;
+    Params.Style &= ~WS_DLGFRAME;
+}
 
-void TFMain::FormClose(QObject*, TCloseAction&) { UMain::Reg.reset(); }
+bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_t& sample) {
+    if (!UMain::Reg->OpenKey(key, false)) {
+        return false;
+    }
+    unsigned char data[4] = {static_cast<unsigned char>(sample),
+                             static_cast<unsigned char>(sample >> 8),
+                             static_cast<unsigned char>(sample >> 16),
+                             static_cast<unsigned char>(sample >> 24)};
+    UMain::Reg->ReadBinaryData(value, data, 4);
+    sample = static_cast<std::int32_t>(std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
+                                       std::uint32_t(data[2]) << 16 |
+                                       std::uint32_t(data[3]) << 24);
+    UMain::Reg->CloseKey();
+    return true;
+}
+
+void TFMain::Timer1Timer(QObject*) {
+    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
+    std::int32_t sample = 0;
+    if (ReadStatistic(StatData, ProcessorUsage, sample)) {
+        BLRIREzura->SetCaption(IntToStr(sample));
+    } else {
+        SetCaption(QStringLiteral("cannot read"));
+    }
+    if (ReadStatistic(StatData, FreePages, sample)) {
+        BLFreePhysical->SetCaption(InsertThousandsSeparators(IntToStr(sample)));
+    } else {
+        SetCaption(QStringLiteral("cannot"));
+    }
+}
+
+void TFMain::FormActivate(QObject*) {
+    ShowWindow(Application->Handle(), SW_HIDE);
+    Application->ProcessMessages();
+}
+
+void TFMain::BOptionClick(QObject*) { FOption->Show(); }
+
+void TFMain::closeClick(QObject*) { Close(); }
+
+void TFMain::ontopClick(QObject*) {
+    ontop->SetChecked(!ontop->Checked());
+    FMain->SetFormStyle(ontop->Checked() ? fsStayOnTop : fsNormal);
+}
+
+void TFMain::optionClick(QObject*) { FOption->Show(); }
+
+void TFMain::FormCreate(QObject*) {
+    TRegistry& Reg = *UMain::Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    if (Reg.OpenKey(SettingsKey, false)) {
+        SetLeft(Reg.ReadInteger(QStringLiteral("FMain->Left")));
+        Reg.CloseKey();
+    } else {
+        SetLeft(320);
+    }
+    if (Reg.OpenKey(SettingsKey, false)) {
+        SetTop(Reg.ReadInteger(QStringLiteral("FMain->Top")));
+        Reg.CloseKey();
+    } else {
+        SetTop(320);
+    }
+    if (Reg.OpenKey(SettingsKey, false)) {
+        Timer1->SetInterval(static_cast<std::uint32_t>(Reg.ReadInteger(QStringLiteral("Interval"))));
+        Reg.CloseKey();
+    } else {
+        Timer1->SetInterval(1000);
+    }
+    if (Reg.OpenKey(SettingsKey, false)) {
+        if (Reg.ReadBool(QStringLiteral("fsStayOnTop"))) {
+            SetFormStyle(fsStayOnTop);
+            ontop->SetChecked(true);
+        } else {
+            SetFormStyle(fsNormal);
+            ontop->SetChecked(false);
+        }
+        Reg.CloseKey();
+    }
+
+    // The first reading starts the collection of the processor usage.
+    Reg.SetRootKey(HKEY_DYN_DATA);
+    std::int32_t sample = 0;
+    if (ReadStatistic(StartStat, ProcessorUsage, sample)) {
+        BLRIREzura->SetCaption(IntToStr(sample));
+    } else {
+        SetCaption(QStringLiteral("cannot read"));
+    }
+}
+
+void TFMain::FormMouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {
+    Dragging = true;
+    DragPoint = ClientToScreen(TPoint{X, Y});
+}
+
+void TFMain::FormMouseMove(QObject*, TShiftState, int X, int Y) {
+    if (!Dragging) {
+        return;
+    }
+    const TPoint P = ClientToScreen(TPoint{X, Y});
+    FMain->SetTop(FMain->Top() + (P.y - DragPoint.y));
+    FMain->SetLeft(FMain->Left() + (P.x - DragPoint.x));
+    DragPoint = P;
+}
+
+void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) { Dragging = false; }
+
+template <class Write> void TFMain::WriteSetting(Write write) {
+    if (UMain::Reg->OpenKey(SettingsKey, true)) {
+        write(*UMain::Reg);
+        UMain::Reg->CloseKey();
+    }
+}
+
+void TFMain::FormClose(QObject*, TCloseAction&) {
+    UMain::Reg->SetRootKey(HKEY_CURRENT_USER);
+    WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Left"), Left()); });
+    WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Top"), Top()); });
+    WriteSetting([this](TRegistry& Reg) {
+        Reg.WriteInteger(QStringLiteral("Interval"), static_cast<std::int32_t>(Timer1->Interval()));
+    });
+    WriteSetting([this](TRegistry& Reg) {
+        Reg.WriteBool(QStringLiteral("fsStayOnTop"), FormStyle() == fsStayOnTop);
+    });
+    WriteSetting([](TRegistry& Reg) {
+        Reg.WriteBool(QStringLiteral("UseSkin"), FOption->CBSkin->isChecked());
+    });
+    WriteSetting([](TRegistry& Reg) {
+        Reg.WriteString(QStringLiteral("SkinFileName"), FOption->ESkin->text());
+    });
+
+    // The last reading stops the collection.
+    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
+    std::int32_t sample = 0;
+    if (ReadStatistic(StopStat, ProcessorUsage, sample)) {
+        BLRIREzura->SetCaption(IntToStr(sample));
+    } else {
+        BLRIREzura->SetCaption(QStringLiteral("cannot read"));
+    }
+    UMain::Reg.reset();
+}
 
 QString InsertThousandsSeparators(QString s) {
     const qsizetype length = s.size();

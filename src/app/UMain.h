@@ -1,19 +1,57 @@
 #pragma once
 
+#include "BMPLabel.h"
 #include "Form.h"
+#include "Image.h"
+#include "MenuItem.h"
 #include "Registry.h"
+#include "Timer.h"
 
+#include <QMenu>
 #include <QString>
 #include <memory>
 
+// The monitor window: a borderless strip with the background picture and two
+// digit labels, dragged by any mouse button, with its popup menu.
 class TFMain : public TForm {
     Q_OBJECT
 
 public:
     TFMain();
 
+    TTimer* Timer1;
+    TBitmapLabel* BLRIREzura;
+    TBitmapLabel* BLFreePhysical;
+    TImage* Image1;
+    QMenu* PopupMenu1;
+    TMenuItem* close;
+    TMenuItem* option;
+    TMenuItem* ontop;
+
+    void Timer1Timer(QObject* Sender);
+    void FormActivate(QObject* Sender);
+    void BOptionClick(QObject* Sender);
+    void closeClick(QObject* Sender);
+    void ontopClick(QObject* Sender);
+    void optionClick(QObject* Sender);
     void FormCreate(QObject* Sender);
+    void FormMouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormClose(QObject* Sender, TCloseAction& Action);
+    void FormMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+
+private:
+    void LoadForm();
+    // One open-read-close cycle of a statistics key; false when it does not open.
+    bool ReadStatistic(const QString& key, const QString& value, std::int32_t& sample);
+    // One open-write-close cycle of the settings key; skipped when it cannot be made.
+    template <class Write> void WriteSetting(Write write);
+
+    bool Dragging = false;
+    TPoint DragPoint;
 };
 
 // Groups the last digits of a number's text with commas: in front of the last
@@ -21,6 +59,9 @@ public:
 QString InsertThousandsSeparators(QString s);
 
 extern TFMain* FMain;
+
+// Where the settings live under HKEY_CURRENT_USER.
+inline const QString SettingsKey = QStringLiteral("Software\\qel\\RIREzura");
 
 namespace UMain {
 // Serves the settings and the performance statistics; released at the end of

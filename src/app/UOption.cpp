@@ -1,9 +1,170 @@
 #include "UOption.h"
 
+#include "Application.h"
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "MessageBox.h"
+#include "SysUtils.h"
+#include "UMain.h"
+#include "VirtualKeys.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QKeyEvent>
+
 TFOption* FOption = nullptr;
 std::unique_ptr<TRegistry> UOption::Reg;
 
 TFOption::TFOption() {
+    LoadForm();
+
+    TRegistry& Reg = *UOption::Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    if (Reg.OpenKey(SettingsKey, false)) {
+        CBSkin->setChecked(Reg.ReadBool(QStringLiteral("UseSkin")));
+        Reg.CloseKey();
+    } else {
+        CBSkin->setChecked(false);
+    }
+    if (Reg.OpenKey(SettingsKey, false)) {
+        ESkin->setText(Reg.ReadString(QStringLiteral("SkinFileName")));
+        Reg.CloseKey();
+    } else {
+        ESkin->setText(QStringLiteral("none"));
+    }
+    // The monitor window is not on the screen yet: it shows skinned from the start.
+    if (CBSkin->isChecked()) {
+        ApplySkin();
+    }
+}
+
+QPushButton* TFOption::AddButton(const QString& caption, const QRect& bounds,
+                                 void (TFOption::*click)(QObject*)) {
+    auto* button = new QPushButton(caption, this);
+    button->setGeometry(bounds);
+    button->setAutoDefault(false);
+    if (click) {
+        connect(button, &QPushButton::clicked, this, [this, button, click] {
+            Application->Dispatch([&] { (this->*click)(button); });
+        });
+    }
+    return button;
+}
+
+void TFOption::LoadForm() {
+    move(84, 485);
+    SetBorderStyle(bsSingle);
     SetCaption(QStringLiteral("lumetta ver 2.0"));
-    SetClientSize(268, 152);
+    setFixedSize(268, 152);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
+    setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
+    OnActivate = [this](QObject* sender) { FormActivate(sender); };
+
+    Label1 = new QLabel(QStringLiteral("監視周期"), this);
+    Label1->setGeometry(16, 16, 48, 12);
+    Label2 = new QLabel(QStringLiteral("ｍｓ"), this);
+    Label2->setGeometry(152, 16, 18, 12);
+    GBSkin = new QGroupBox(QStringLiteral("皮ファイル名の設定"), this);
+    GBSkin->setGeometry(8, 72, 249, 73);
+    Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
+    Edit1->setGeometry(80, 13, 65, 20);
+    Edit1->installEventFilter(this);
+    Button1 = AddButton(QStringLiteral("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
+    Button2 =
+        AddButton(QStringLiteral("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
+    ESkin = new QLineEdit(QStringLiteral("none"), this);
+    ESkin->setGeometry(16, 88, 233, 20);
+    CBSkin = new QCheckBox(QStringLiteral("皮(Skin)を自動的に読み込む"), this);
+    CBSkin->setGeometry(8, 48, 169, 17);
+    BRef = AddButton(QStringLiteral("参照"), QRect(176, 112, 73, 25), &TFOption::BRefClick);
+
+    // The tab order: Edit1, Button1, Button2, ESkin, CBSkin, BRef, GBSkin.
+    GBSkin->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Edit1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, ESkin);
+    setTabOrder(ESkin, CBSkin);
+    setTabOrder(CBSkin, BRef);
+    Edit1->setFocus();
+
+    // One chooser for the whole run, so that it offers the last choice again.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    // "All files" means every file here, also those without a dot in the name.
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
+    OpenDialog1->setDirectory(QDir::currentPath());
+}
+
+bool TFOption::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (!keyEvent->isAutoRepeat()) {
+            unsigned short key = VirtualKeyOf(keyEvent);
+            const TShiftState shift = keyEvent->modifiers();
+            Application->Dispatch([&] { Edit1KeyUp(Edit1, key, shift); });
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TFOption::FormActivate(QObject*) {
+    Edit1->setText(IntToStr(FMain->Timer1->Interval()));
+    SetLeft(FMain->Left());
+    SetTop(FMain->Top() + FMain->Height());
+}
+
+void TFOption::Button1Click(QObject*) {
+    const std::int32_t interval = StrToInt(Edit1->text());
+    FMain->Timer1->SetInterval(static_cast<std::uint32_t>(interval));
+    Close();
+}
+
+void TFOption::Button2Click(QObject*) { Close(); }
+
+void TFOption::Edit1KeyUp(QObject*, unsigned short& Key, TShiftState) {
+    if (Key == VK_RETURN) {
+        Button1->click();
+    }
+}
+
+void TFOption::Button3Click(QObject*) { ApplySkin(); }
+
+void TFOption::BRefClick(QObject*) {
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString fileName = OpenDialog1->selectedFiles().constFirst();
+    OpenDialog1->selectFile(fileName);
+    ESkin->setText(fileName);
+    ApplySkin();
+}
+
+void TFOption::ApplySkin() {
+    const QString fileName = ESkin->text();
+    if (!FileExists(fileName)) {
+        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        return;
+    }
+    // The file is read once, before anything changes, so that a bad file leaves
+    // the strip as it was. The labels' own bitmaps take the picture in place:
+    // their glyph cells stay as the form set them.
+    TBitmap skin;
+    skin.LoadFromFile(fileName);
+    FMain->BLRIREzura->BaseBitmap()->Assign(&skin);
+    FMain->BLFreePhysical->BaseBitmap()->Assign(&skin);
+
+    // The lower band becomes the background. Where the picture is too small
+    // to have one, the strip's own colour shows.
+    TBitmap band;
+    band.SetWidth(210);
+    band.SetHeight(18);
+    band.Canvas()->Brush.Color = FMain->Color();
+    band.Canvas()->FillRect(Rect(0, 0, 210, 18));
+    band.Canvas()->CopyRect(Rect(0, 0, 210, 18), skin.Canvas(), Rect(0, 18, 210, 36));
+    FMain->Image1->Picture()->Bitmap()->Canvas()->Draw(0, 0, &band);
 }

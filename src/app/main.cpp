@@ -1,8 +1,10 @@
 #include "Application.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "linux/DisplayPlatform.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <csignal>
 #include <unistd.h>
 
@@ -23,10 +25,12 @@ void InstallHaltOnShutdown() {
 
 int main(int, char** argv) {
     InstallHaltOnShutdown();
+    PreferX11Platform();
     // The program takes no command line; Qt gets none either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication qtApplication(qtArgc, qtArgv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
     TApplication application;
 
     UMain::Reg = std::make_unique<TRegistry>();

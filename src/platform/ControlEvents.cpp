@@ -31,7 +31,12 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
         return false;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint at = mouse->position().toPoint();
+    // From the pointer's screen position, which the X server reports exactly,
+    // and this control's origin as Qt has it now: a handler that converts
+    // back with the same origin gets the pointer's true movement even while
+    // Qt's idea of the window's place lags behind the server's.
+    const QPoint at =
+        mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
     const TShiftState shift = mouse->modifiers();
     if (type == QEvent::MouseMove) {
         if (OnMouseMove) {

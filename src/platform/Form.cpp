@@ -32,6 +32,11 @@ void TForm::SetTop(int value) {
 
 void TForm::SetClientSize(int width, int height) { resize(width, height); }
 
+TPoint TForm::ClientToScreen(const TPoint& point) const {
+    const QPoint screen = mapToGlobal(QPoint(point.x, point.y));
+    return TPoint{screen.x(), screen.y()};
+}
+
 TColor TForm::Color() const { return palette().color(QPalette::Window); }
 
 void TForm::SetColor(const TColor& value) {
@@ -136,7 +141,8 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-    if (FClosing) {
+    // Once the program is ending, a further close has nothing left to do.
+    if (FClosing || (Application && Application->Terminated())) {
         return;
     }
     FClosing = true;

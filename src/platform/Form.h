@@ -44,6 +44,8 @@ public:
     void SetLeft(int value);
     void SetTop(int value);
     void SetClientSize(int width, int height);
+    // A point in client coordinates on the screen.
+    TPoint ClientToScreen(const TPoint& point) const;
 
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& value) { setWindowTitle(value); }

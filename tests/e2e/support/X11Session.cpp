@@ -210,6 +210,20 @@ bool LumettaProcess::Start(const QString& procFixture) {
     return !FWindowId.isEmpty();
 }
 
+bool LumettaProcess::FindStripAgain() {
+    const QStringList ids = FSession
+                                .Tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                                  QString::number(FProcess.processId())})
+                                .split('\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        if (FSession.WindowRect(id).size() == QSize(210, 18)) {
+            FWindowId = id;
+            return true;
+        }
+    }
+    return false;
+}
+
 QString LumettaProcess::Output() const { return FOutput; }
 
 bool LumettaProcess::WaitForExit(int timeoutMs) {

@@ -58,6 +58,8 @@ public:
     static QString MountNamespaceProblem();
 
     QString WindowId() const { return FWindowId; }
+    // Finds the strip again after its window was made anew; false when none.
+    bool FindStripAgain();
     QRect Rect() const { return FSession.WindowRect(FWindowId); }
     QProcess& Process() { return FProcess; }
     QString Output() const;

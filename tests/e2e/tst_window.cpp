@@ -1,0 +1,242 @@
+#include "support/X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Red = qRgb(255, 0, 0);
+
+// The nine by eighteen cell of a character of the shipped glyph strip.
+QImage Glyph(char c) {
+    static const QImage strip =
+        QImage(":/artwork/glyphs.bmp").convertToFormat(QImage::Format_RGB32);
+    const int p = QByteArray("0123456789,.").indexOf(c);
+    return strip.copy(9 * p, 0, 9, 18);
+}
+
+QImage Rendered(const QByteArray& text) {
+    QImage row(9 * text.size(), 18, QImage::Format_RGB32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QImage glyph = Glyph(text[i]);
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                row.setPixel(9 * int(i) + x, y, glyph.pixel(x, y));
+            }
+        }
+    }
+    return row;
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+} // namespace
+
+// The monitor strip on a real X server with openbox, driven like a person.
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<X11Session> FSession;
+    std::unique_ptr<QTemporaryDir> FHome;
+    std::unique_ptr<LumettaProcess> FLumetta;
+
+    void StartLumetta(const QString& procFixture = QString()) {
+        FHome = std::make_unique<QTemporaryDir>();
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+    }
+
+    QImage Strip() const {
+        return FSession->Screenshot().copy(FLumetta->Rect());
+    }
+
+    void Xdotool(const QStringList& arguments) const {
+        FSession->Tool("xdotool", arguments);
+    }
+
+    // The visible windows of the process other than the strip: its menu.
+    QString MenuWindow() const {
+        QString menu;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList ids =
+                    FSession
+                        ->Tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                           QString::number(FLumetta->Process().processId())})
+                        .split('\n', Qt::SkipEmptyParts);
+                for (const QString& id : ids) {
+                    if (id != FLumetta->WindowId()) {
+                        menu = id;
+                    }
+                }
+                return !menu.isEmpty();
+            },
+            5000);
+        return menu;
+    }
+
+    void OpenMenuOnStrip() {
+        const QPoint at = FLumetta->Rect().topLeft() + QPoint(180, 9);
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        Xdotool({"click", "3"});
+    }
+
+    void ChooseMenuItem(int index) {
+        QVERIFY(!MenuWindow().isEmpty());
+        QStringList keys{"key", "--delay", "50"};
+        for (int i = 0; i <= index; ++i) {
+            keys << "Down";
+        }
+        keys << "Return";
+        Xdotool(keys);
+    }
+
+private slots:
+    void initTestCase() {
+        FSession = std::make_unique<X11Session>();
+        if (!FSession->Error().isEmpty()) {
+            QSKIP(qPrintable(FSession->Error()));
+        }
+    }
+    void cleanup() {
+        FLumetta.reset();
+        FHome.reset();
+    }
+    void cleanupTestCase() { FSession.reset(); }
+
+    void firstStartShowsBorderlessStripOnTopWithoutTaskbarEntry() {
+        StartLumetta();
+        const QString id = FLumetta->WindowId();
+        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
+        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QVERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_PAGER"));
+        // No decoration: the window manager adds no frame around it.
+        QTRY_COMPARE(FSession->Property(id, "_NET_FRAME_EXTENTS"),
+                     QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"));
+
+        const QImage strip = Strip();
+        QCOMPARE(strip.size(), QSize(210, 18));
+        QCOMPARE(strip.pixel(209, 0), Blue);
+        QCOMPARE(strip.pixel(180, 17), Blue);
+        int red = 0;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 210; ++x) {
+                if (strip.pixel(x, y) == Red) {
+                    ++red;
+                    const bool inCaption = (x >= 2 && x <= 25) || (x >= 65 && x <= 102);
+                    QVERIFY2(inCaption && y >= 2 && y <= 15,
+                             qPrintable(QStringLiteral("red at %1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+        QVERIFY(red > 50);
+    }
+
+    void drawsTheExactFigures() {
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        QTemporaryDir proc;
+        // 25 % busy since boot; the counters stand still, so every tick repeats it.
+        QVERIFY(WriteFile(proc.filePath("stat"),
+                          "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFile(proc.filePath("meminfo"),
+                          "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n"));
+        StartLumetta(proc.path());
+
+        const QImage usage = Rendered("25");
+        const QImage free = Rendered("1,048,576");
+        QTRY_COMPARE(Strip().copy(104, 0, free.width(), 18), free);
+        QCOMPARE(Strip().copy(30, 0, usage.width(), 18), usage);
+        // Right of the figures the background shows again.
+        QCOMPARE(Strip().pixel(30 + usage.width(), 0), Blue);
+    }
+
+    void leftDragOnALabelMovesTheWindowWithTheCursor() {
+        StartLumetta();
+        const QPoint start = FLumetta->Rect().topLeft() + QPoint(40, 9);
+        Xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
+        Xdotool({"mousedown", "1"});
+        // In steps, then in one jump that leaves the window behind the cursor.
+        for (int step = 1; step <= 5; ++step) {
+            Xdotool({"mousemove", QString::number(start.x() + 10 * step),
+                     QString::number(start.y() - 6 * step)});
+        }
+        Xdotool({"mousemove", QString::number(start.x() + 250), QString::number(start.y() + 170)});
+        QTest::qWait(200);
+        Xdotool({"mouseup", "1"});
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 + 250, 320 + 170));
+
+        // After the release, moving the mouse no longer moves the window.
+        Xdotool({"mousemove_relative", "--", "30", "30"});
+        QTest::qWait(300);
+        QCOMPARE(FLumetta->Rect().topLeft(), QPoint(570, 490));
+    }
+
+    void rightDragMovesThenOpensTheMenuAtTheRelease() {
+        StartLumetta();
+        const QPoint start = FLumetta->Rect().topLeft() + QPoint(5, 5);
+        Xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
+        Xdotool({"mousedown", "3"});
+        for (int step = 1; step <= 4; ++step) {
+            Xdotool({"mousemove", QString::number(start.x() - 20 * step),
+                     QString::number(start.y() + 15 * step)});
+        }
+        Xdotool({"mouseup", "3"});
+        const QPoint release = start + QPoint(-80, 60);
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
+
+        const QString menu = MenuWindow();
+        QVERIFY(!menu.isEmpty());
+        QCOMPARE(FSession->WindowRect(menu).topLeft(), release);
+        Xdotool({"key", "Escape"});
+    }
+
+    void alwaysOnTopTogglesStateAndCheckMark() {
+        StartLumetta();
+        const QString id = FLumetta->WindowId();
+        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
+
+        OpenMenuOnStrip();
+        const QString menu = MenuWindow();
+        const QImage checked = FSession->Screenshot().copy(FSession->WindowRect(menu));
+        ChooseMenuItem(1);
+        // The window is made anew; find it again.
+        QTRY_VERIFY(FLumetta->FindStripAgain() &&
+                    !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        QCOMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        QTRY_VERIFY(
+            FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+
+        OpenMenuOnStrip();
+        const QString menuAgain = MenuWindow();
+        const QImage unchecked = FSession->Screenshot().copy(FSession->WindowRect(menuAgain));
+        QCOMPARE(unchecked.size(), checked.size());
+        // Only the check mark's place differs between the two.
+        QVERIFY(unchecked != checked);
+        ChooseMenuItem(1);
+        QTRY_VERIFY(FLumetta->FindStripAgain() &&
+                    FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        QTRY_VERIFY(
+            FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QCOMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+    }
+
+    void closeEndsTheProcessWithExitCodeZero() {
+        StartLumetta();
+        OpenMenuOnStrip();
+        ChooseMenuItem(2);
+        QVERIFY(FLumetta->WaitForExit());
+        QCOMPARE(FLumetta->Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(FLumetta->Process().exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

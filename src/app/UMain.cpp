@@ -44,8 +44,9 @@ void TFMain::LoadForm() {
     drag.OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
         FormMouseMove(sender, shift, x, y);
     };
-    drag.OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
-                            int y) { FormMouseUp(sender, button, shift, x, y); };
+    drag.OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        FormMouseUp(sender, button, shift, x, y);
+    };
     Mouse = drag;
 
     // Never shown, so it never gets the mouse either; kept as the form has it.
@@ -98,14 +99,12 @@ bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_
     if (!UMain::Reg->OpenKey(key, false)) {
         return false;
     }
-    unsigned char data[4] = {static_cast<unsigned char>(sample),
-                             static_cast<unsigned char>(sample >> 8),
-                             static_cast<unsigned char>(sample >> 16),
-                             static_cast<unsigned char>(sample >> 24)};
+    unsigned char data[4] = {
+        static_cast<unsigned char>(sample), static_cast<unsigned char>(sample >> 8),
+        static_cast<unsigned char>(sample >> 16), static_cast<unsigned char>(sample >> 24)};
     UMain::Reg->ReadBinaryData(value, data, 4);
     sample = static_cast<std::int32_t>(std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
-                                       std::uint32_t(data[2]) << 16 |
-                                       std::uint32_t(data[3]) << 24);
+                                       std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24);
     UMain::Reg->CloseKey();
     return true;
 }
@@ -130,16 +129,22 @@ void TFMain::FormActivate(QObject*) {
     Application->ProcessMessages();
 }
 
-void TFMain::BOptionClick(QObject*) { FOption->Show(); }
+void TFMain::BOptionClick(QObject*) {
+    FOption->Show();
+}
 
-void TFMain::closeClick(QObject*) { Close(); }
+void TFMain::closeClick(QObject*) {
+    Close();
+}
 
 void TFMain::ontopClick(QObject*) {
     ontop->SetChecked(!ontop->Checked());
     FMain->SetFormStyle(ontop->Checked() ? fsStayOnTop : fsNormal);
 }
 
-void TFMain::optionClick(QObject*) { FOption->Show(); }
+void TFMain::optionClick(QObject*) {
+    FOption->Show();
+}
 
 void TFMain::FormCreate(QObject*) {
     TRegistry& Reg = *UMain::Reg;
@@ -157,7 +162,8 @@ void TFMain::FormCreate(QObject*) {
         SetTop(320);
     }
     if (Reg.OpenKey(SettingsKey, false)) {
-        Timer1->SetInterval(static_cast<std::uint32_t>(Reg.ReadInteger(QStringLiteral("Interval"))));
+        Timer1->SetInterval(
+            static_cast<std::uint32_t>(Reg.ReadInteger(QStringLiteral("Interval"))));
         Reg.CloseKey();
     } else {
         Timer1->SetInterval(1000);
@@ -198,7 +204,9 @@ void TFMain::FormMouseMove(QObject*, TShiftState, int X, int Y) {
     DragPoint = P;
 }
 
-void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) { Dragging = false; }
+void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
+    Dragging = false;
+}
 
 template <class Write> void TFMain::WriteSetting(Write write) {
     if (UMain::Reg->OpenKey(SettingsKey, true)) {
@@ -209,7 +217,8 @@ template <class Write> void TFMain::WriteSetting(Write write) {
 
 void TFMain::FormClose(QObject*, TCloseAction&) {
     UMain::Reg->SetRootKey(HKEY_CURRENT_USER);
-    WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Left"), Left()); });
+    WriteSetting(
+        [this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Left"), Left()); });
     WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Top"), Top()); });
     WriteSetting([this](TRegistry& Reg) {
         Reg.WriteInteger(QStringLiteral("Interval"), static_cast<std::int32_t>(Timer1->Interval()));

@@ -44,9 +44,8 @@ QPushButton* TFOption::AddButton(const QString& caption, const QRect& bounds,
     button->setGeometry(bounds);
     button->setAutoDefault(false);
     if (click) {
-        connect(button, &QPushButton::clicked, this, [this, button, click] {
-            Application->Dispatch([&] { (this->*click)(button); });
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, button, click] { Application->Dispatch([&] { (this->*click)(button); }); });
     }
     return button;
 }
@@ -124,7 +123,9 @@ void TFOption::Button1Click(QObject*) {
     Close();
 }
 
-void TFOption::Button2Click(QObject*) { Close(); }
+void TFOption::Button2Click(QObject*) {
+    Close();
+}
 
 void TFOption::Edit1KeyUp(QObject*, unsigned short& Key, TShiftState) {
     if (Key == VK_RETURN) {
@@ -132,7 +133,9 @@ void TFOption::Edit1KeyUp(QObject*, unsigned short& Key, TShiftState) {
     }
 }
 
-void TFOption::Button3Click(QObject*) { ApplySkin(); }
+void TFOption::Button3Click(QObject*) {
+    ApplySkin();
+}
 
 void TFOption::BRefClick(QObject*) {
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {

@@ -44,7 +44,8 @@ protected:
 
 private:
     void LoadForm();
-    QPushButton* AddButton(const QString& caption, const QRect& bounds, void (TFOption::*click)(QObject*));
+    QPushButton* AddButton(const QString& caption, const QRect& bounds,
+                           void (TFOption::*click)(QObject*));
 };
 
 extern TFOption* FOption;

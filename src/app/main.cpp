@@ -11,7 +11,9 @@
 namespace {
 // A system shutdown, a log-off or a plain kill ends the program at once, as a
 // halt: the close handler does not run and nothing is saved.
-void Halt(int) { _exit(0); }
+void Halt(int) {
+    _exit(0);
+}
 
 void InstallHaltOnShutdown() {
     struct sigaction action {};

@@ -48,7 +48,9 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 void TApplication::Terminate() {
     FTerminated = true;

@@ -35,8 +35,7 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     // and this control's origin as Qt has it now: a handler that converts
     // back with the same origin gets the pointer's true movement even while
     // Qt's idea of the window's place lags behind the server's.
-    const QPoint at =
-        mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
+    const QPoint at = mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
     const TShiftState shift = mouse->modifiers();
     if (type == QEvent::MouseMove) {
         if (OnMouseMove) {
@@ -50,6 +49,11 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     }
     // A double click is a press like any other.
     if (type != QEvent::MouseButtonRelease) {
+        // A drag starts here: from the window's place as it is now, which the
+        // window manager may have changed since.
+        if (auto* form = qobject_cast<TForm*>(control->window())) {
+            form->ForgetFramePosition();
+        }
         if (OnMouseDown) {
             Application->Dispatch([&] { OnMouseDown(control, button, shift, at.x(), at.y()); });
         }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QWindow>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -13,31 +14,63 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setMouseTracking(true);
 }
 
-int TForm::Left() const { return pos().x(); }
-int TForm::Top() const { return pos().y(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+QPoint TForm::FramePosition() const {
+    if (!FFramePosKnown) {
+        FFramePos = ServerFramePosition(const_cast<TForm*>(this)).value_or(pos());
+        FFramePosKnown = isVisible();
+    }
+    return FFramePos;
+}
+
+void TForm::MoveFrame(const QPoint& position) {
+    FFramePos = position;
+    FFramePosKnown = isVisible();
+    // On a shown window straight to the window: QWidget::move compares with
+    // Qt's idea of the place, which may be stale.
+    if (QWindow* window = windowHandle(); window && isVisible()) {
+        window->setFramePosition(position);
+    } else {
+        move(position);
+    }
+}
+
+int TForm::Left() const {
+    return FramePosition().x();
+}
+int TForm::Top() const {
+    return FramePosition().y();
+}
+int TForm::Width() const {
+    return frameGeometry().width();
+}
+int TForm::Height() const {
+    return frameGeometry().height();
+}
 
 void TForm::SetLeft(int value) {
     if (value != Left()) {
-        move(value, Top());
+        MoveFrame(QPoint(value, Top()));
     }
 }
 
 void TForm::SetTop(int value) {
     if (value != Top()) {
-        move(Left(), value);
+        MoveFrame(QPoint(Left(), value));
     }
 }
 
-void TForm::SetClientSize(int width, int height) { resize(width, height); }
+void TForm::SetClientSize(int width, int height) {
+    resize(width, height);
+}
 
 TPoint TForm::ClientToScreen(const TPoint& point) const {
     const QPoint screen = mapToGlobal(QPoint(point.x, point.y));
     return TPoint{screen.x(), screen.y()};
 }
 
-TColor TForm::Color() const { return palette().color(QPalette::Window); }
+TColor TForm::Color() const {
+    return palette().color(QPalette::Window);
+}
 
 void TForm::SetColor(const TColor& value) {
     QPalette p = palette();
@@ -108,11 +141,11 @@ void TForm::RecreateWnd() {
     }
     // Qt makes the native window anew when the flags change; it then is hidden.
     const bool wasVisible = isVisible();
-    const QRect frame = frameGeometry();
+    const QPoint frame = FramePosition();
     const QSize client = size();
     CreateWnd();
     resize(client);
-    move(frame.topLeft());
+    MoveFrame(frame);
     if (wasVisible) {
         setVisible(true);
     }
@@ -124,8 +157,20 @@ void TForm::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     if (visible) {
+        FTaskbarStatePending = true;
+        if (QWindow* window = windowHandle()) {
+            window->installEventFilter(this);
+        }
+    }
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && FTaskbarStatePending &&
+        isVisible()) {
+        FTaskbarStatePending = false;
         UpdateTaskbarState();
     }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::UpdateTaskbarState() {
@@ -174,6 +219,15 @@ void TForm::PopupAt(const QPoint& globalPos) {
 }
 
 bool TForm::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::NonClientAreaMouseButtonPress:
+        ForgetFramePosition();
+        break;
+    default:
+        break;
+    }
     if (Mouse.Route(this, event)) {
         return true;
     }

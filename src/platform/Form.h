@@ -44,6 +44,9 @@ public:
     void SetLeft(int value);
     void SetTop(int value);
     void SetClientSize(int width, int height);
+    // The window manager may have placed or moved the window since the
+    // program last set its place: the next Left or Top asks the X server.
+    void ForgetFramePosition() { FFramePosKnown = false; }
     // A point in client coordinates on the screen.
     TPoint ClientToScreen(const TPoint& point) const;
 
@@ -85,6 +88,7 @@ protected:
     virtual void CreateParams(TCreateParams& params);
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -93,9 +97,19 @@ private:
     void CreateWnd();
     void RecreateWnd();
 
+    QPoint FramePosition() const;
+    void MoveFrame(const QPoint& position);
+
+    // The outer frame's place as last set or read from the server; read
+    // again when the user may have moved the window by other means.
+    mutable QPoint FFramePos;
+    mutable bool FFramePosKnown = false;
     TFormStyle FFormStyle = fsNormal;
     TBorderStyle FBorderStyle = bsSingle;
     QPointer<QMenu> FPopupMenu;
     bool FWindowMade = false;
+    // The window manager takes requests about a window only once it manages
+    // it, which the window's first exposure after a show tells.
+    bool FTaskbarStatePending = false;
     bool FClosing = false;
 };

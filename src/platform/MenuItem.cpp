@@ -20,7 +20,9 @@ TMenuItem::TMenuItem(QMenu* menu, const QString& caption) : QAction(caption, men
     });
 }
 
-void TMenuItem::SetChecked(bool value) { setChecked(value); }
+void TMenuItem::SetChecked(bool value) {
+    setChecked(value);
+}
 
 void TMenuItem::SetDefault(bool value) {
     auto* menu = qobject_cast<QMenu*>(parent());

@@ -22,8 +22,7 @@ void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
         Hook()(kind, caption, text);
         return;
     }
-    QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical
-                                                   : QMessageBox::NoIcon,
+    QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok);
     box.exec();
 }

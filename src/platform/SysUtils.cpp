@@ -21,7 +21,9 @@ int DigitValue(QChar c) {
 }
 } // namespace
 
-QString IntToStr(std::int64_t value) { return QString::number(value); }
+QString IntToStr(std::int64_t value) {
+    return QString::number(value);
+}
 
 std::int32_t StrToInt(const QString& text) {
     qsizetype i = 0;
@@ -47,7 +49,8 @@ std::int32_t StrToInt(const QString& text) {
         throw EConvertError::InvalidInteger(text);
     }
     // Hexadecimal text may spell the full 32 bits; decimal must stay in range.
-    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    const std::uint64_t limit =
+        base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
         const int digit = DigitValue(text[i]);

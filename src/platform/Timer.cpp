@@ -9,7 +9,9 @@
 
 TTimer::TTimer(QObject* owner) : QObject(owner) {}
 
-TTimer::~TTimer() { StopTimer(); }
+TTimer::~TTimer() {
+    StopTimer();
+}
 
 void TTimer::SetEnabled(bool value) {
     if (value != FEnabled) {
@@ -51,8 +53,8 @@ void TTimer::UpdateTimer() {
 
 void TTimer::StartPiece() {
     const std::int64_t remaining = std::max<std::int64_t>(FDue.remainingTime(), 0);
-    FPieceMs = static_cast<int>(std::min<std::int64_t>(
-        FInterval <= INT_MAX ? FInterval : remaining, INT_MAX));
+    FPieceMs = static_cast<int>(
+        std::min<std::int64_t>(FInterval <= INT_MAX ? FInterval : remaining, INT_MAX));
     FTimerId = StartSystemTimer(FPieceMs);
     if (FTimerId == 0) {
         throw EOutOfResources::NoTimers();

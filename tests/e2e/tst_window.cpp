@@ -51,13 +51,9 @@ class TestWindow : public QObject {
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
-    QImage Strip() const {
-        return FSession->Screenshot().copy(FLumetta->Rect());
-    }
+    QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
 
-    void Xdotool(const QStringList& arguments) const {
-        FSession->Tool("xdotool", arguments);
-    }
+    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
 
     // The visible windows of the process other than the strip: its menu.
     QString MenuWindow() const {

@@ -37,9 +37,10 @@ class TestApplication : public QObject {
 private slots:
     void init() {
         FBoxes.clear();
-        SetMessageBoxHook([this](TMessageBoxKind kind, const QString& caption, const QString& text) {
-            FBoxes.push_back({kind, caption, text});
-        });
+        SetMessageBoxHook(
+            [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
+                FBoxes.push_back({kind, caption, text});
+            });
         FApplication = std::make_unique<TApplication>();
         FApplication->SetTitle(QStringLiteral("Lumetta"));
     }
@@ -51,9 +52,12 @@ private slots:
     void titleFromExecutable_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/lumetta" << "Lumetta";
-        QTest::newRow("cut at first full stop") << "/opt/LUMETTA.test.bin" << "Lumetta";
-        QTest::newRow("no folder") << "monitor" << "Monitor";
+        QTest::newRow("plain") << "/usr/bin/lumetta"
+                               << "Lumetta";
+        QTest::newRow("cut at first full stop") << "/opt/LUMETTA.test.bin"
+                                                << "Lumetta";
+        QTest::newRow("no folder") << "monitor"
+                                   << "Monitor";
     }
     void titleFromExecutable() {
         QFETCH(QString, path);
@@ -66,7 +70,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QStringLiteral("'Interval' の取得に失敗しました")
                                << QStringLiteral("'Interval' の取得に失敗しました.");
-        QTest::newRow("full stop added again") << "Ends with one." << "Ends with one..";
+        QTest::newRow("full stop added again") << "Ends with one."
+                                               << "Ends with one..";
     }
     void dispatchReportsExactBoxAndTheLoopGoesOn() {
         QFETCH(QString, message);

@@ -116,9 +116,8 @@ private slots:
 
     void errorInTickIsReportedAndTimerGoesOn() {
         QStringList boxes;
-        SetMessageBoxHook([&](TMessageBoxKind, const QString&, const QString& text) {
-            boxes << text;
-        });
+        SetMessageBoxHook(
+            [&](TMessageBoxKind, const QString&, const QString& text) { boxes << text; });
         RecordingTimer timer;
         int ticks = 0;
         timer.SetInterval(20);

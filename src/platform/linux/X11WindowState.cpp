@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -18,15 +19,21 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     std::free(reply);
     return atom;
 }
+
+// The id of the window as it is now: QWidget::winId() keeps the id of a
+// native window that was made anew when the window flags changed.
+xcb_window_t NativeId(QWidget* window) {
+    return static_cast<xcb_window_t>(window->windowHandle()->winId());
+}
 } // namespace
 
 void SetSkipTaskbarAndPager(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible()) {
+    if (!x11 || !window->isVisible() || !window->windowHandle()) {
         return;
     }
     xcb_connection_t* connection = x11->connection();
-    const xcb_window_t id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = NativeId(window);
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
     const xcb_atom_t skipPager = Atom(connection, "_NET_WM_STATE_SKIP_PAGER");
@@ -49,4 +56,35 @@ void SetSkipTaskbarAndPager(QWidget* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+std::optional<QPoint> ServerFramePosition(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+        return std::nullopt;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t id = NativeId(window);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
+    if (!origin) {
+        return std::nullopt;
+    }
+    QPoint position(origin->dst_x, origin->dst_y);
+    std::free(origin);
+
+    // The frame the window manager draws around the window, if any.
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (reply) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            position -= QPoint(static_cast<int>(values[0]), static_cast<int>(values[2]));
+        }
+        std::free(reply);
+    }
+    // Qt works in device-independent pixels.
+    return position / window->devicePixelRatioF();
 }

@@ -1,5 +1,6 @@
 #include "X11Session.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,12 +44,11 @@ X11Session::X11Session() {
     FDisplay = QStringLiteral(":%1").arg(number);
     FServer = std::make_unique<QProcess>();
     FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer->start("Xvfb", {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-dpi", "96"});
+    FServer->start("Xvfb",
+                   {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
     const bool serverUp = WaitUntil(
         [&] {
-            return FServer->state() == QProcess::Running &&
-                   !Tool("xdpyinfo", {}, 2000).isEmpty();
+            return FServer->state() == QProcess::Running && !Tool("xdpyinfo", {}, 2000).isEmpty();
         },
         15000);
     if (!serverUp) {
@@ -99,8 +99,11 @@ QImage X11Session::Screenshot() const {
     tool.setProcessEnvironment(ToolEnvironment(FDisplay));
     tool.start("import", {"-window", "root", "png:-"});
     tool.waitForFinished(20000);
-    return QImage::fromData(tool.readAllStandardOutput(), "PNG")
-        .convertToFormat(QImage::Format_RGB32);
+    QImage shot =
+        QImage::fromData(tool.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+    // Pixels as the server has them; the file's colour-space tag is no part of them.
+    shot.setColorSpace(QColorSpace());
+    return shot;
 }
 
 QRect X11Session::WindowRect(const QString& windowId) const {
@@ -197,11 +200,10 @@ bool LumettaProcess::Start(const QString& procFixture) {
         FProcess.start(LUMETTA_BINARY, {});
     } else {
         // The same process becomes lumetta, so its pid finds its window.
-        FProcess.start("unshare",
-                       {"-m", "--propagation", "private", "sh", "-c",
-                        R"(mount --bind "$1/stat" /proc/stat && )"
-                        R"(mount --bind "$1/meminfo" /proc/meminfo && exec "$2")",
-                        "sh", procFixture, LUMETTA_BINARY});
+        FProcess.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
+                                   R"(mount --bind "$1/stat" /proc/stat && )"
+                                   R"(mount --bind "$1/meminfo" /proc/meminfo && exec "$2")",
+                                   "sh", procFixture, LUMETTA_BINARY});
     }
     if (!FProcess.waitForStarted(10000)) {
         return false;
@@ -224,7 +226,9 @@ bool LumettaProcess::FindStripAgain() {
     return false;
 }
 
-QString LumettaProcess::Output() const { return FOutput; }
+QString LumettaProcess::Output() const {
+    return FOutput;
+}
 
 bool LumettaProcess::WaitForExit(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -237,4 +241,6 @@ bool LumettaProcess::WaitForExit(int timeoutMs) {
     return true;
 }
 
-void LumettaProcess::Terminate() { FProcess.terminate(); }
+void LumettaProcess::Terminate() {
+    FProcess.terminate();
+}

@@ -23,8 +23,7 @@ public:
     QString Display() const { return FDisplay; }
 
     // Runs a tool on this display and returns what it printed; empty on failure.
-    QString Tool(const QString& program, const QStringList& arguments,
-                 int timeoutMs = 10000) const;
+    QString Tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000) const;
     QImage Screenshot() const;
 
     // The outer rectangle of a window on the screen, as the X server has it.

@@ -19,6 +19,9 @@ public:
     static QString DefaultSourceFolder();
 
     const QString& SourceFolder() const { return FSourceFolder; }
+    // Whether the source folder is there at all (a system without /proc has
+    // no statistics to open).
+    bool Available() const;
 
     // The processor usage in percent since this source's previous reading,
     // which becomes the new baseline. With start, or when there is no

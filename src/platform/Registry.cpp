@@ -3,6 +3,7 @@
 #include "DynData.h"
 #include "Exception.h"
 #include "HiveFile.h"
+#include "PerfStats.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -98,8 +99,9 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
         opened = OpenHiveKey(*path, canCreate);
     } else if (FRootKey == HKEY_DYN_DATA) {
         // The statistics are fixed; creating a key there is not possible,
-        // and asking to is no different from plain opening.
-        opened = DynDataKey(*path).has_value();
+        // and asking to is no different from plain opening. A system without
+        // the statistics' source has no keys at all.
+        opened = DynDataKey(*path).has_value() && TPerfStats::Process().Available();
     }
     if (opened) {
         FOpen = true;

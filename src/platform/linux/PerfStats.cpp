@@ -5,6 +5,8 @@
 #include "ReadWholeFile.h"
 
 #include <memory>
+#include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +19,12 @@ std::unique_ptr<TPerfStats>& ProcessSource() {
 // /proc/stat and /proc/meminfo rather than sysinfo(2): containers (lxcfs)
 // virtualise these two files but not the system call.
 TPerfStats::TPerfStats(QString sourceFolder) : FSourceFolder(std::move(sourceFolder)) {}
+
+bool TPerfStats::Available() const {
+    struct stat info {};
+    return ::stat(QFile::encodeName(FSourceFolder).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}
 
 QString TPerfStats::DefaultSourceFolder() {
     return QStringLiteral("/proc");

@@ -22,17 +22,22 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 
 // The id of the window as it is now: QWidget::winId() keeps the id of a
 // native window that was made anew when the window flags changed.
+// Qt's offscreen platform answers for X11 too, without a connection.
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 xcb_window_t NativeId(QWidget* window) {
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 } // namespace
 
 void SetSkipTaskbarAndPager(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window->isVisible() || !window->windowHandle()) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t id = NativeId(window);
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -59,11 +64,10 @@ void SetSkipTaskbarAndPager(QWidget* window) {
 }
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window->isVisible() || !window->windowHandle()) {
         return std::nullopt;
     }
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t id = NativeId(window);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(

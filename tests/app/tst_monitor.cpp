@@ -1,0 +1,165 @@
+#include "Application.h"
+#include "MessageBox.h"
+#include "PerfStats.h"
+#include "UMain.h"
+#include "UOption.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The monitor window on the offscreen platform, with captured /proc files
+// standing in for the system's statistics.
+class TestMonitor : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FConfig;
+    std::unique_ptr<TApplication> FApplication;
+    QStringList FBoxes;
+
+    void CreateProgram(const QString& procFolder) {
+        FConfig = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", FConfig->path().toUtf8());
+        TPerfStats::SetProcessSourceFolder(procFolder);
+        FBoxes.clear();
+        SetMessageBoxHook([this](TMessageBoxKind, const QString&, const QString& text) {
+            FBoxes << text;
+        });
+        FApplication = std::make_unique<TApplication>();
+        UMain::Reg = std::make_unique<TRegistry>();
+        UOption::Reg = std::make_unique<TRegistry>();
+        Application->CreateForm(FMain);
+        Application->CreateForm(FOption);
+    }
+
+private slots:
+    void cleanup() {
+        FApplication.reset();
+        UMain::Reg.reset();
+        UOption::Reg.reset();
+        SetMessageBoxHook({});
+        FConfig.reset();
+    }
+
+    void startAndTicksShowTheFigures() {
+        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        // The start reading shows at once; the memory label waits for a tick.
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
+        QCOMPARE(FMain->Caption(), QStringLiteral("lumetta"));
+
+        FMain->Timer1Timer(FMain->Timer1);
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("1,048,576"));
+        QVERIFY(FBoxes.isEmpty());
+    }
+
+    void missingStatisticsSetTheFailureTexts() {
+        CreateProgram(QStringLiteral("/nonexistent/proc"));
+        QCOMPARE(FMain->Caption(), QStringLiteral("cannot read"));
+
+        FMain->Timer1Timer(FMain->Timer1);
+        // The second cycle's text replaces the first; the labels keep theirs.
+        QCOMPARE(FMain->Caption(), QStringLiteral("cannot"));
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
+        QVERIFY(FBoxes.isEmpty());
+
+        // The stop puts its text into the label, not the caption.
+        FMain->Close();
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
+        QCOMPARE(FMain->Caption(), QStringLiteral("cannot"));
+        QVERIFY(!UMain::Reg);
+    }
+
+    void unreadableValueIsReportedAndTheTickStops() {
+        CreateProgram(LUMETTA_FIXTURES "/proc-no-memfree");
+        Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
+        QCOMPARE(FBoxes, QStringList{QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.")});
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
+        // The key it had opened stays open until the root changes.
+        QVERIFY(UMain::Reg->HasOpenKey());
+        FMain->Timer1Timer(FMain->Timer1);
+        QCOMPARE(FBoxes.size(), 1);
+    }
+
+    void dragMovesTheWindowByThePointersMovement_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QString>("component");
+        QTest::newRow("left on the memory label") << Qt::LeftButton << "BLFreePhysical";
+        QTest::newRow("middle on the background") << Qt::MiddleButton << "Image1";
+        QTest::newRow("right on the usage label") << Qt::RightButton << "BLRIREzura";
+    }
+    void dragMovesTheWindowByThePointersMovement() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QString, component);
+        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain));
+        QWidget* target = component == "Image1"       ? static_cast<QWidget*>(FMain->Image1)
+                          : component == "BLRIREzura" ? FMain->BLRIREzura
+                                                      : FMain->BLFreePhysical;
+        auto place = [] { return QPoint(FMain->Left(), FMain->Top()); };
+        QCOMPARE(place(), QPoint(320, 320));
+        QTest::mousePress(target, button, {}, QPoint(4, 4));
+        QTest::mouseMove(target, QPoint(34, -16));
+        QCOMPARE(place(), QPoint(350, 300));
+        // The window has moved under the pointer: the same local point is
+        // now 30 to the right and 20 up on the screen, and it stays there.
+        QTest::mouseMove(target, QPoint(4, 4));
+        QCOMPARE(place(), QPoint(350, 300));
+        QTest::mouseMove(target, QPoint(-6, 9));
+        QCOMPARE(place(), QPoint(340, 305));
+        QTest::mouseRelease(target, button, {}, QPoint(-6, 9));
+        QTRY_COMPARE(FMain->pos(), QPoint(340, 305));
+        QCOMPARE(FMain->PopupMenu1->isVisible(), button == Qt::RightButton);
+        FMain->PopupMenu1->hide();
+
+        // After the release, movements no longer drag.
+        QTest::mouseMove(target, QPoint(50, 10));
+        QCOMPARE(place(), QPoint(340, 305));
+    }
+
+    void alwaysOnTopTogglesCheckAndStyle() {
+        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        FMain->show();
+        QVERIFY(FMain->ontop->Checked());
+        QCOMPARE(FMain->FormStyle(), fsStayOnTop);
+        const QPoint at = FMain->pos();
+
+        FMain->ontop->trigger();
+        QVERIFY(!FMain->ontop->Checked());
+        QCOMPARE(FMain->FormStyle(), fsNormal);
+        QVERIFY(!(FMain->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(FMain->isVisible());
+        QCOMPARE(FMain->pos(), at);
+        QCOMPARE(FMain->size(), QSize(210, 18));
+
+        FMain->ontop->trigger();
+        QVERIFY(FMain->ontop->Checked());
+        QCOMPARE(FMain->FormStyle(), fsStayOnTop);
+        QVERIFY(FMain->windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void menuHasItsItemsInOrder() {
+        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        const QList<QAction*> items = FMain->PopupMenu1->actions();
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0]->text(), QStringLiteral("オプション"));
+        QCOMPARE(items[1]->text(), QStringLiteral("常に表示する"));
+        QCOMPARE(items[2]->text(), QStringLiteral("閉じる"));
+        QCOMPARE(FMain->PopupMenu1->defaultAction(), items[2]);
+        QCOMPARE(FMain->BLRIREzura->Hint(), QStringLiteral("ＣＰＵ使用率"));
+        QCOMPARE(FMain->BLFreePhysical->Hint(), QStringLiteral("空き物理メモリー"));
+    }
+
+    void optionShowsTheDialogUnderTheStrip() {
+        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        FMain->show();
+        FMain->option->trigger();
+        QVERIFY(FOption->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMonitor)
+#include "tst_monitor.moc"

@@ -55,7 +55,7 @@ class TestWindow : public QObject {
 
     void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
 
-    // The visible windows of the process other than the strip: its menu.
+    // The process's visible popup menu window.
     QString MenuWindow() const {
         QString menu;
         (void)QTest::qWaitFor(
@@ -66,7 +66,9 @@ class TestWindow : public QObject {
                                            QString::number(FLumetta->Process().processId())})
                         .split('\n', Qt::SkipEmptyParts);
                 for (const QString& id : ids) {
-                    if (id != FLumetta->WindowId()) {
+                    // Not the strip, nor the hint that hovering shows.
+                    if (id != FLumetta->WindowId() &&
+                        !FSession->Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
                         menu = id;
                     }
                 }
@@ -77,7 +79,7 @@ class TestWindow : public QObject {
     }
 
     void OpenMenuOnStrip() {
-        const QPoint at = FLumetta->Rect().topLeft() + QPoint(180, 9);
+        const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         Xdotool({"click", "3"});
     }
@@ -96,7 +98,7 @@ private slots:
     void initTestCase() {
         FSession = std::make_unique<X11Session>();
         if (!FSession->Error().isEmpty()) {
-            QSKIP(qPrintable(FSession->Error()));
+            QFAIL(qPrintable(FSession->Error()));
         }
     }
     void cleanup() {
@@ -190,7 +192,22 @@ private slots:
 
         const QString menu = MenuWindow();
         QVERIFY(!menu.isEmpty());
-        QCOMPARE(FSession->WindowRect(menu).topLeft(), release);
+        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), release);
+        Xdotool({"key", "Escape"});
+    }
+
+    void contextMenuKeyOpensTheMenuAtTheWindowsCorner() {
+        StartLumetta();
+        // A click gives the strip the keyboard focus.
+        const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        Xdotool({"click", "1"});
+        QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), FLumetta->WindowId());
+        Xdotool({"key", "Menu"});
+        const QString menu = MenuWindow();
+
+        QVERIFY(!menu.isEmpty());
+        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320, 320));
         Xdotool({"key", "Escape"});
     }
 

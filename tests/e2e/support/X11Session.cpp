@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
-#include <unistd.h>
 
 namespace {
 QProcessEnvironment ToolEnvironment(const QString& display) {
@@ -37,20 +36,16 @@ X11Session::X11Session() {
             return;
         }
     }
-    int number = 100 + static_cast<int>(getpid() % 700);
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
-        ++number;
-    }
-    FDisplay = QStringLiteral(":%1").arg(number);
+    // The server picks a free display itself and says which on its output.
     FServer = std::make_unique<QProcess>();
     FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer->start("Xvfb",
-                   {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
-    const bool serverUp = WaitUntil(
-        [&] {
-            return FServer->state() == QProcess::Running && !Tool("xdpyinfo", {}, 2000).isEmpty();
-        },
-        15000);
+    FServer->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                            "-dpi", "96"});
+    bool serverUp = WaitUntil(
+        [&] { return FServer->state() == QProcess::NotRunning || FServer->canReadLine(); }, 30000);
+    FDisplay = QStringLiteral(":") + QString::fromLatin1(FServer->readLine()).trimmed();
+    serverUp = serverUp && FServer->state() == QProcess::Running && FDisplay.size() > 1 &&
+               WaitUntil([&] { return !Tool("xdpyinfo", {}, 5000).isEmpty(); }, 30000);
     if (!serverUp) {
         FError = QStringLiteral("Xvfb did not start on %1").arg(FDisplay);
         return;
@@ -62,7 +57,7 @@ X11Session::X11Session() {
         [&] {
             return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
         },
-        15000);
+        30000);
     if (!managerUp) {
         FError = QStringLiteral("openbox did not start");
     }

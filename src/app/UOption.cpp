@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QKeyEvent>
 
 TFOption* FOption = nullptr;
 std::unique_ptr<TRegistry> UOption::Reg;
@@ -70,6 +69,9 @@ void TFOption::LoadForm() {
     Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
     Edit1->setGeometry(80, 13, 65, 20);
     Edit1->installEventFilter(this);
+    Edit1Keys.OnKeyUp = [this](QObject* sender, unsigned short& key, TShiftState shift) {
+        Edit1KeyUp(sender, key, shift);
+    };
     Button1 = AddButton(QStringLiteral("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
     Button2 =
         AddButton(QStringLiteral("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
@@ -100,13 +102,8 @@ void TFOption::LoadForm() {
 }
 
 bool TFOption::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (!keyEvent->isAutoRepeat()) {
-            unsigned short key = VirtualKeyOf(keyEvent);
-            const TShiftState shift = keyEvent->modifiers();
-            Application->Dispatch([&] { Edit1KeyUp(Edit1, key, shift); });
-        }
+    if (watched == Edit1) {
+        Edit1Keys.Route(Edit1, event);
     }
     return TForm::eventFilter(watched, event);
 }

@@ -20,6 +20,17 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
+// The connection to the X server, or nothing when the window is not on an
+// X11 screen. Qt's offscreen platform also answers to the X11 interface,
+// without a connection.
+xcb_connection_t* Connection(QWidget* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+        return nullptr;
+    }
+    return x11->connection();
+}
+
 // The id of the window as it is now: QWidget::winId() keeps the id of a
 // native window that was made anew when the window flags changed.
 xcb_window_t NativeId(QWidget* window) {
@@ -28,11 +39,10 @@ xcb_window_t NativeId(QWidget* window) {
 } // namespace
 
 void SetSkipTaskbarAndPager(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
         return;
     }
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t id = NativeId(window);
     const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
@@ -59,11 +69,10 @@ void SetSkipTaskbarAndPager(QWidget* window) {
 }
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
         return std::nullopt;
     }
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t id = NativeId(window);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(

@@ -99,6 +99,13 @@ void TFOption::LoadForm() {
     OpenDialog1->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
     OpenDialog1->setDirectory(QDir::currentPath());
+    // Names are taken as typed, without completion. Qt's completion could
+    // also bring its list back after the chooser had closed, once the folder
+    // of a name typed in haste had been read, and that list then took the
+    // keyboard.
+    if (auto* fileName = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        fileName->setCompleter(nullptr);
+    }
 }
 
 bool TFOption::eventFilter(QObject* watched, QEvent* event) {
@@ -158,8 +165,11 @@ void TFOption::ApplySkin() {
     FMain->BLRIREzura->BaseBitmap()->Assign(&skin);
     FMain->BLFreePhysical->BaseBitmap()->Assign(&skin);
 
-    // The lower band becomes the background. Where the picture is too small
-    // to have one, the strip's own colour shows.
+    // The lower band becomes the background. Where the picture has no pixels
+    // there (less than 210 wide or 36 high), the strip's own colour, blue,
+    // shows. The glyphs are cut by the labels when they paint, over a row
+    // filled with their colour, the same blue: a cell that reaches beyond the
+    // picture's right edge shows blue where the picture ends.
     TBitmap band;
     band.SetWidth(210);
     band.SetHeight(18);

@@ -72,6 +72,9 @@ public:
     // hiding for any other.
     void Close();
 
+    // When the form becomes the program's active form: it is shown and
+    // activated, or the user comes to it from another form. Coming back from
+    // a message box or the file chooser is no activation of the form.
     TNotifyEvent OnActivate;
     TCloseEvent OnClose;
     TMouseEvents Mouse;

@@ -2,7 +2,9 @@
 
 #include "Application.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 TMessageBoxHook& Hook() {
@@ -22,9 +24,16 @@ void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
         Hook()(kind, caption, text);
         return;
     }
+    // The window active now owns the box, as a box's owner does on Windows:
+    // the box stands in front of it, and the owner has the focus again once
+    // the box is gone, which the window manager alone does not promise.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok);
+                    caption, text, QMessageBox::Ok, owner);
     box.exec();
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+    }
 }
 
 void ShowMessage(const QString& text) {

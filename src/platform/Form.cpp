@@ -19,6 +19,10 @@ QPointer<TForm>& FocusedForm() {
 }
 } // namespace
 
+TForm* TForm::ActiveForm() {
+    return FocusedForm();
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Moves are reported while no button is held too, as a form expects.

@@ -1,6 +1,7 @@
 #include "MessageBox.h"
 
 #include "Application.h"
+#include "Form.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,8 +27,13 @@ void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
     }
     // The window active now owns the box, as a box's owner does on Windows:
     // the box stands in front of it, and the owner has the focus again once
-    // the box is gone, which the window manager alone does not promise.
-    const QPointer<QWidget> owner = QApplication::activeWindow();
+    // the box is gone, which the window manager alone does not promise. Right
+    // after another box or the file chooser, the focus may not be back yet:
+    // the active form owns it then.
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    if (!owner) {
+        owner = TForm::ActiveForm();
+    }
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
     box.exec();

@@ -2,6 +2,7 @@
 // it, and the seam that takes boxes in tests.
 
 #include "Application.h"
+#include "Form.h"
 #include "MessageBox.h"
 
 #include <QMessageBox>
@@ -63,6 +64,29 @@ private slots:
         QCOMPARE(owner, &window);
         QVERIFY(!seen);
         QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Right after another box, or the file chooser, no window is active yet:
+    // the form that was active owns the box and gets the focus after it.
+    void boxOfTheActiveFormWhileNoWindowIsActive() {
+        TForm form;
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget chooser;
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        chooser.hide();
+        QTRY_COMPARE(QApplication::activeWindow(), nullptr);
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            owner = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        QCOMPARE(owner, &form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
     }
 
     void boxWithoutAnActiveWindow() {

@@ -142,7 +142,12 @@ void TFOption::Button3Click(QObject*) {
 }
 
 void TFOption::BRefClick(QObject*) {
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+    const bool confirmed =
+        OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+    // The window manager hands the focus back only to windows that have a
+    // taskbar entry; the dialog asks for it.
+    activateWindow();
+    if (!confirmed) {
         return;
     }
     const QString fileName = OpenDialog1->selectedFiles().constFirst();

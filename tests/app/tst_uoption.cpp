@@ -754,12 +754,16 @@ private slots:
         HoldCaptions();
         ShowDialog();
         const TStripState before = TStripState::Now();
+        FOption->Edit1->setText(QStringLiteral("777"));
 
         AnswerChooser(answer);
         FOption->BRef->click();
 
         QVERIFY(!FOption->OpenDialog1->isVisible());
-        QVERIFY(FOption->isVisible());
+        // The dialog has the focus back, and coming back from the chooser
+        // is no activation: Edit1 keeps what was typed.
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("777"));
         QCOMPARE(FOption->ESkin->text(), fileName);
         QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
         if (skinned) {

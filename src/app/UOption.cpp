@@ -144,8 +144,8 @@ void TFOption::Button3Click(QObject*) {
 void TFOption::BRefClick(QObject*) {
     const bool confirmed =
         OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
-    // The window manager hands the focus back only to windows that have a
-    // taskbar entry; the dialog asks for it.
+    // The window manager need not hand the focus back to a window kept off
+    // the taskbar, as the dialog is; it asks for it.
     activateWindow();
     if (!confirmed) {
         return;

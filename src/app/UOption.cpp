@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QIcon>
-#include <QKeyEvent>
 
 TFOption* FOption = nullptr;
 std::unique_ptr<TRegistry> UOption::Reg;
@@ -70,6 +69,9 @@ void TFOption::LoadForm() {
     Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
     Edit1->setGeometry(80, 13, 65, 20);
     Edit1->installEventFilter(this);
+    Edit1Keys.OnKeyUp = [this](QObject* sender, unsigned short& key, TShiftState shift) {
+        Edit1KeyUp(sender, key, shift);
+    };
     Button1 = AddButton(QStringLiteral("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
     Button2 =
         AddButton(QStringLiteral("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
@@ -97,16 +99,18 @@ void TFOption::LoadForm() {
     OpenDialog1->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
     OpenDialog1->setDirectory(QDir::currentPath());
+    // Names are taken as typed, without completion. Qt's completion could
+    // also bring its list back after the chooser had closed, once the folder
+    // of a name typed in haste had been read, and that list then took the
+    // keyboard.
+    if (auto* fileName = OpenDialog1->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        fileName->setCompleter(nullptr);
+    }
 }
 
 bool TFOption::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (!keyEvent->isAutoRepeat()) {
-            unsigned short key = VirtualKeyOf(keyEvent);
-            const TShiftState shift = keyEvent->modifiers();
-            Application->Dispatch([&] { Edit1KeyUp(Edit1, key, shift); });
-        }
+    if (watched == Edit1) {
+        Edit1Keys.Route(Edit1, event);
     }
     return TForm::eventFilter(watched, event);
 }
@@ -138,7 +142,12 @@ void TFOption::Button3Click(QObject*) {
 }
 
 void TFOption::BRefClick(QObject*) {
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) {
+    const bool confirmed =
+        OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
+    // The window manager need not hand the focus back to a window kept off
+    // the taskbar, as the dialog is; it asks for it.
+    activateWindow();
+    if (!confirmed) {
         return;
     }
     const QString fileName = OpenDialog1->selectedFiles().constFirst();
@@ -161,8 +170,11 @@ void TFOption::ApplySkin() {
     FMain->BLRIREzura->BaseBitmap()->Assign(&skin);
     FMain->BLFreePhysical->BaseBitmap()->Assign(&skin);
 
-    // The lower band becomes the background. Where the picture is too small
-    // to have one, the strip's own colour shows.
+    // The lower band becomes the background. Where the picture has no pixels
+    // there (less than 210 wide or 36 high), the strip's own colour, blue,
+    // shows. The glyphs are cut by the labels when they paint, over a row
+    // filled with their colour, the same blue: a cell that reaches beyond the
+    // picture's right edge shows blue where the picture ends.
     TBitmap band;
     band.SetWidth(210);
     band.SetHeight(18);

@@ -46,6 +46,9 @@ private:
     void LoadForm();
     QPushButton* AddButton(const QString& caption, const QRect& bounds,
                            void (TFOption::*click)(QObject*));
+
+    // Binds Edit1's OnKeyUp.
+    TKeyEvents Edit1Keys;
 };
 
 extern TFOption* FOption;

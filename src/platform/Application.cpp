@@ -5,12 +5,17 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication()
     : FTitle(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
     Application = this;
+    // The program ends when its main form closes, and only then. Qt would
+    // also end it when the last window that counts for it closed: a message
+    // box, since the forms do not count.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() {

@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "Form.h"
+#include "VirtualKeys.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -68,4 +70,34 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
         }
     }
     return true;
+}
+
+void TKeyEvents::Route(QWidget* control, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!FPressed.contains(key)) {
+            FPressed.append(key);
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->isAutoRepeat() || FPressed.removeAll(keyEvent->key()) == 0) {
+            break;
+        }
+        if (OnKeyUp) {
+            unsigned short key = VirtualKeyOf(keyEvent);
+            const TShiftState shift = keyEvent->modifiers();
+            Application->Dispatch([&] { OnKeyUp(control, key, shift); });
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // Keys let go while the focus is elsewhere are released there.
+        FPressed.clear();
+        break;
+    default:
+        break;
+    }
 }

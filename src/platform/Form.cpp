@@ -8,6 +8,21 @@
 #include <QMenu>
 #include <QWindow>
 
+namespace {
+// The form that the focus last moved to from another form, or from none.
+// Windows that are not forms, such as message boxes and the file chooser, do
+// not take this place: coming back from one of them does not activate the
+// form again.
+QPointer<TForm>& FocusedForm() {
+    static QPointer<TForm> form;
+    return form;
+}
+} // namespace
+
+TForm* TForm::ActiveForm() {
+    return FocusedForm();
+}
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     // Moves are reported while no button is held too, as a form expects.
@@ -220,8 +235,14 @@ void TForm::PopupAt(const QPoint& globalPos) {
 
 bool TForm::event(QEvent* event) {
     switch (event->type()) {
-    case QEvent::Show:
     case QEvent::Hide:
+        // Shown again, it is activated again.
+        if (FocusedForm() == this) {
+            FocusedForm() = nullptr;
+        }
+        ForgetFramePosition();
+        break;
+    case QEvent::Show:
     case QEvent::NonClientAreaMouseButtonPress:
         ForgetFramePosition();
         break;
@@ -231,8 +252,11 @@ bool TForm::event(QEvent* event) {
     if (Mouse.Route(this, event)) {
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && OnActivate) {
-        Application->Dispatch([&] { OnActivate(this); });
+    if (event->type() == QEvent::WindowActivate && FocusedForm() != this) {
+        FocusedForm() = this;
+        if (OnActivate) {
+            Application->Dispatch([&] { OnActivate(this); });
+        }
     }
     return QWidget::event(event);
 }

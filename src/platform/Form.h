@@ -72,7 +72,12 @@ public:
     // hiding for any other.
     void Close();
 
+    // When the form becomes the program's active form: it is shown and
+    // activated, or the user comes to it from another form. Coming back from
+    // a message box or the file chooser is no activation of the form.
     TNotifyEvent OnActivate;
+    // The program's active form in that sense, or nullptr while none is.
+    static TForm* ActiveForm();
     TCloseEvent OnClose;
     TMouseEvents Mouse;
 

@@ -89,6 +89,26 @@ void TGraphicControl::Invalidate() {
         FErasePending = true;
     }
     update();
+    // A repaint of this area of the form draws the controls lying over this
+    // one again, over its new pixels. Qt leaves the area of an opaque sibling
+    // out of the repaint of what lies beneath it, so each is asked itself;
+    // otherwise it would go on showing what it drew over the old picture.
+    QWidget* parent = parentWidget();
+    if (!parent) {
+        return;
+    }
+    // Qt keeps a parent's children in stacking order, the topmost last.
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+        if (!sibling || sibling->isWindow() || sibling->isHidden()) {
+            continue;
+        }
+        const QRect overlap = sibling->geometry() & geometry();
+        if (!overlap.isEmpty()) {
+            sibling->update(overlap.translated(-sibling->pos()));
+        }
+    }
 }
 
 void TGraphicControl::paintEvent(QPaintEvent*) {

@@ -66,7 +66,8 @@ public:
 
     // Requests a later repaint of the control's area. While csOpaque is in the
     // style at the moment of the call, the control alone repaints; otherwise
-    // the parent and the siblings beneath repaint that area first.
+    // the parent and the siblings beneath repaint that area first. Either way
+    // the controls lying over it repaint where they overlap it.
     virtual void Invalidate();
 
 protected:

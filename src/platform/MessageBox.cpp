@@ -1,8 +1,11 @@
 #include "MessageBox.h"
 
 #include "Application.h"
+#include "Form.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 TMessageBoxHook& Hook() {
@@ -22,9 +25,21 @@ void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
         Hook()(kind, caption, text);
         return;
     }
+    // The window active now owns the box, as a box's owner does on Windows:
+    // the box stands in front of it, and the owner has the focus again once
+    // the box is gone, which the window manager alone does not promise. Right
+    // after another box or the file chooser, the focus may not be back yet:
+    // the active form owns it then.
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    if (!owner) {
+        owner = TForm::ActiveForm();
+    }
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok);
+                    caption, text, QMessageBox::Ok, owner);
     box.exec();
+    if (owner && owner->isVisible()) {
+        owner->activateWindow();
+    }
 }
 
 void ShowMessage(const QString& text) {

@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(FBoxes[0].Text, QStringLiteral("'FMain->Left' の設定に失敗しました."));
     }
 
+    // A box or any other window of the program closing, while none of its
+    // forms is on the screen, leaves the program running: only the main
+    // form's close ends it.
+    void closingTheLastOtherWindowLeavesTheProgramRunning() {
+        TForm* main = nullptr;
+        Application->CreateForm(main);
+        int closes = 0;
+        main->OnClose = [&](QObject*, TCloseAction&) { ++closes; };
+        QWidget box;
+        box.setAttribute(Qt::WA_DeleteOnClose, false);
+        bool ranOn = false;
+        QTimer::singleShot(0, [&] {
+            box.show();
+            box.close();
+        });
+        QTimer::singleShot(50, [&] {
+            ranOn = true;
+            main->Close();
+        });
+        Application->Run();
+        QVERIFY(ranOn);
+        QCOMPARE(closes, 1);
+    }
+
     void closingAnotherFormHidesIt() {
         TForm* main = nullptr;
         TForm* dialog = nullptr;

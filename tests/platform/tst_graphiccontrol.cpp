@@ -71,6 +71,44 @@ private slots:
         QCOMPARE(parent.painted.intersects(control.geometry()), !opaque);
     }
 
+    // A repaint of a control's area draws the controls lying over it again,
+    // over its new pixels, as the background image's repaint does for the
+    // digit labels; controls beneath or beside it stay as they are.
+    void invalidateRepaintsTheControlsOverIt_data() {
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("opaque") << true;
+        QTest::newRow("not opaque") << false;
+    }
+
+    void invalidateRepaintsTheControlsOverIt() {
+        QFETCH(bool, opaque);
+        Backdrop parent(QSize(60, 20));
+        Probe beneath(&parent);
+        beneath.SetBounds(0, 0, 10, 10);
+        beneath.SetControlStyle(csOpaque);
+        Probe control(&parent);
+        control.SetBounds(5, 2, 30, 10);
+        control.SetControlStyle(opaque ? TControlStyle(csOpaque) : TControlStyle());
+        Probe over(&parent);
+        over.SetBounds(20, 4, 8, 4);
+        over.SetControlStyle(csOpaque);
+        Probe beside(&parent);
+        beside.SetBounds(40, 0, 8, 4);
+        beside.SetControlStyle(csOpaque);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        Settle();
+        beneath.paints = control.paints = over.paints = beside.paints = 0;
+
+        control.Invalidate();
+        Settle();
+
+        QCOMPARE(control.paints, 1);
+        QCOMPARE(over.paints, 1);
+        QCOMPARE(beside.paints, 0);
+        QCOMPARE(beneath.paints, opaque ? 0 : 1);
+    }
+
     // The one erasing request of an opaque control: its style loses csOpaque
     // around the call and gets it back at once.
     void erasingRequestOfAnOpaqueControl() {

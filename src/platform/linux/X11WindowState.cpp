@@ -20,22 +20,27 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     return atom;
 }
 
-// The id of the window as it is now: QWidget::winId() keeps the id of a
-// native window that was made anew when the window flags changed.
-// Qt's offscreen platform answers for X11 too, without a connection.
-xcb_connection_t* Connection() {
+// The connection to the X server, or nothing when the window is not on an
+// X11 screen. Qt's offscreen platform also answers to the X11 interface,
+// without a connection.
+xcb_connection_t* Connection(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+        return nullptr;
+    }
+    return x11->connection();
 }
 
+// The id of the window as it is now: QWidget::winId() keeps the id of a
+// native window that was made anew when the window flags changed.
 xcb_window_t NativeId(QWidget* window) {
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
 } // namespace
 
 void SetSkipTaskbarAndPager(QWidget* window) {
-    xcb_connection_t* connection = Connection();
-    if (!connection || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
         return;
     }
     const xcb_window_t id = NativeId(window);
@@ -64,8 +69,8 @@ void SetSkipTaskbarAndPager(QWidget* window) {
 }
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
-    xcb_connection_t* connection = Connection();
-    if (!connection || !window->isVisible() || !window->windowHandle()) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
         return std::nullopt;
     }
     const xcb_window_t id = NativeId(window);

@@ -31,7 +31,8 @@ bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
 } // namespace
 
 X11Session::X11Session() {
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"}) {
+    for (const char* tool :
+         {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "xclip"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             FError = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
             return;
@@ -139,6 +140,32 @@ QRect X11Session::WindowRect(const QString& windowId) const {
                  field("Height"));
 }
 
+QRect X11Session::FrameRect(const QString& windowId) const {
+    const QRect rect = WindowRect(windowId);
+    const QString line = Property(windowId, "_NET_FRAME_EXTENTS");
+    const QStringList extents = line.mid(line.indexOf('=') + 1).split(',', Qt::SkipEmptyParts);
+    if (!line.contains('=') || extents.size() != 4) {
+        return rect;
+    }
+    const int left = extents[0].trimmed().toInt();
+    const int right = extents[1].trimmed().toInt();
+    const int top = extents[2].trimmed().toInt();
+    const int bottom = extents[3].trimmed().toInt();
+    return rect.adjusted(-left, -top, right, bottom);
+}
+
+bool X11Session::WindowShown(const QString& windowId) const {
+    return Tool("xwininfo", {"-id", windowId}).contains("Map State: IsViewable");
+}
+
+QString X11Session::ActiveWindow() const {
+    return Tool("xdotool", {"getactivewindow"}).trimmed();
+}
+
+QString X11Session::ClipboardText() const {
+    return Tool("xclip", {"-o", "-selection", "clipboard"});
+}
+
 QString X11Session::Property(const QString& windowId, const QString& name) const {
     return Tool("xprop", {"-id", windowId, name}).trimmed();
 }
@@ -160,11 +187,17 @@ QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
     QString id;
     WaitUntil(
         [&] {
-            id = Tool("xdotool", {"search", "--onlyvisible", "--name",
-                                  "^" + QRegularExpression::escape(name) + "$"})
-                     .split('\n', Qt::SkipEmptyParts)
-                     .value(0);
-            return !id.isEmpty();
+            // xdotool matches names without regard to case; "lumetta" is not "Lumetta".
+            const QStringList ids = Tool("xdotool", {"search", "--onlyvisible", "--name",
+                                                     "^" + QRegularExpression::escape(name) + "$"})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString& candidate : ids) {
+                if (Tool("xdotool", {"getwindowname", candidate}).trimmed() == name) {
+                    id = candidate;
+                    return true;
+                }
+            }
+            return false;
         },
         timeoutMs);
     return id;
@@ -250,6 +283,41 @@ bool LumettaProcess::FindStripAgain() {
         }
     }
     return false;
+}
+
+QString LumettaProcess::HivePath() const {
+    return FHome + "/.config/lumetta/user.reg";
+}
+
+bool LumettaProcess::ChooseMenuItem(int index) {
+    const QPoint at = Rect().topLeft() + QPoint(180, 9);
+    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+    FSession.Tool("xdotool", {"click", "3"});
+    // The menu is the one window of the process at the pointer.
+    const bool opened = WaitUntil(
+        [&] {
+            const QStringList ids = FSession
+                                        .Tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                                          QString::number(FProcess.processId())})
+                                        .split('\n', Qt::SkipEmptyParts);
+            for (const QString& id : ids) {
+                if (id != FWindowId && FSession.WindowRect(id).topLeft() == at) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    if (!opened) {
+        return false;
+    }
+    QStringList keys{"key", "--delay", "50"};
+    for (int i = 0; i <= index; ++i) {
+        keys << "Down";
+    }
+    keys << "Return";
+    FSession.Tool("xdotool", keys);
+    return true;
 }
 
 QString LumettaProcess::Output() const {

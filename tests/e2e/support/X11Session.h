@@ -10,7 +10,7 @@
 // A virtual X server with a real window manager (Xvfb and openbox), private to
 // one test program, and the tools a person's hands would be: xdotool for the
 // mouse and keyboard, xprop and xwininfo for what the window manager sees,
-// import for screenshots.
+// import for screenshots, xclip for the clipboard.
 class X11Session {
 public:
     X11Session();
@@ -26,11 +26,19 @@ public:
     QString Tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000) const;
     QImage Screenshot() const;
 
-    // The outer rectangle of a window on the screen, as the X server has it.
+    // The rectangle of a window on the screen, as the X server has it.
     QRect WindowRect(const QString& windowId) const;
+    // The same with the frame the window manager draws around it.
+    QRect FrameRect(const QString& windowId) const;
+    // Whether the window exists and is mapped.
+    bool WindowShown(const QString& windowId) const;
+    // The window that has the focus, as the window manager says.
+    QString ActiveWindow() const;
     // The atoms of _NET_WM_STATE, e.g. "_NET_WM_STATE_ABOVE".
     QStringList NetWmState(const QString& windowId) const;
     QString Property(const QString& windowId, const QString& name) const;
+    // The clipboard's text; empty when nobody offers one.
+    QString ClipboardText() const;
 
     // The visible window whose name is exactly this, or empty after the timeout.
     QString FindWindow(const QString& name, int timeoutMs = 10000) const;
@@ -64,8 +72,14 @@ public:
     static QString MountNamespaceProblem();
 
     QString WindowId() const { return FWindowId; }
+    QString Home() const { return FHome; }
+    // The user's hive under this HOME.
+    QString HivePath() const;
     // Finds the strip again after its window was made anew; false when none.
     bool FindStripAgain();
+    // Opens the strip's popup menu with a right click and chooses the item at
+    // index with the keyboard; false when no menu opened.
+    bool ChooseMenuItem(int index);
     QRect Rect() const { return FSession.WindowRect(FWindowId); }
     QProcess& Process() { return FProcess; }
     QString Output() const;

@@ -1,0 +1,824 @@
+// The options dialog TFOption and its skin loading, on Qt's offscreen
+// platform with the program set up as the entry point does: the settings it
+// reads at start, its handlers, the file chooser, and what a skin does to the
+// monitor window's background and digit labels, compared pixel by pixel.
+
+#include "Exception.h"
+#include "UMain.h"
+#include "UOption.h"
+#include "support/ProgramFixture.h"
+#include "support/SkinPictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <unistd.h>
+
+using namespace SkinPictures;
+
+namespace {
+
+const QString MissingFile = QStringLiteral("指定されたファイルは存在しません。");
+const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
+// The labels' captions while a skin is looked at: every glyph shows once.
+const QByteArray UsageCaption = "0123";
+const QByteArray FreeCaption = "456789,.";
+
+QImage Shipped(const QString& name) {
+    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
+}
+
+// The monitor window as it shows. A label sizes itself while it paints, so
+// the second paint is the one that counts.
+QImage Rendered() {
+    FMain->grab();
+    QCoreApplication::processEvents();
+    return FMain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What a skin takes part in: the background picture, the two labels' glyph
+// pictures and their glyph cells, and the window as it shows.
+struct TStripState {
+    QImage Background;
+    QImage UsageGlyphs;
+    QImage FreeGlyphs;
+    QSize UsageCell;
+    QSize FreeCell;
+    QImage Window;
+
+    static TStripState Now() {
+        return {FMain->Image1->Picture()->Bitmap()->Image(),
+                FMain->BLRIREzura->BaseBitmap()->Image(),
+                FMain->BLFreePhysical->BaseBitmap()->Image(),
+                QSize(FMain->BLRIREzura->GlyphWidth(), FMain->BLRIREzura->GlyphHeight()),
+                QSize(FMain->BLFreePhysical->GlyphWidth(), FMain->BLFreePhysical->GlyphHeight()),
+                Rendered()};
+    }
+    bool operator==(const TStripState&) const = default;
+};
+
+// The window after a skin: its background band, and the labels at x 30 and
+// x 104 drawing their captions with the skin's glyph cells.
+QImage ExpectedWindow(const QImage& skin) {
+    QImage window = Background(skin);
+    const QImage usage = Row(skin, UsageCaption);
+    const QImage free = Row(skin, FreeCaption);
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < usage.width(); ++x) {
+            window.setPixel(30 + x, y, usage.pixel(x, y));
+        }
+        for (int x = 0; x < free.width(); ++x) {
+            window.setPixel(104 + x, y, free.pixel(x, y));
+        }
+    }
+    return window;
+}
+
+// Compares the strip with what the skin must give; the message names the
+// first pixel that differs.
+QString SkinMismatch(const QImage& skin) {
+    const TStripState now = TStripState::Now();
+    if (now.Background != Background(skin)) {
+        return QStringLiteral("the background is not the skin's band");
+    }
+    if (now.UsageGlyphs != skin || now.FreeGlyphs != skin) {
+        return QStringLiteral("a label's glyph picture is not the skin");
+    }
+    if (now.UsageCell != QSize(9, 18) || now.FreeCell != QSize(9, 18)) {
+        return QStringLiteral("a label's glyph cell changed");
+    }
+    const QImage expected = ExpectedWindow(skin);
+    if (now.Window.size() != expected.size()) {
+        return QStringLiteral("the window is %1 by %2")
+            .arg(now.Window.width())
+            .arg(now.Window.height());
+    }
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (now.Window.pixel(x, y) != expected.pixel(x, y)) {
+                return QStringLiteral("window pixel (%1, %2) is %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(now.Window.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+            }
+        }
+    }
+    return {};
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// Answers the file chooser once it shows: types a name into its file name
+// field and presses Enter, or presses Escape when the name is empty. Looks
+// first, so that a test can see what the chooser offers.
+void AnswerChooser(const QString& name, std::function<void(QFileDialog*)> look = {}) {
+    auto* poll = new QTimer(FOption);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, look] {
+        QFileDialog* chooser = FOption->OpenDialog1;
+        if (!chooser->isVisible()) {
+            return;
+        }
+        poll->deleteLater();
+        poll->stop();
+        if (look) {
+            look(chooser);
+        }
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_Escape);
+            return;
+        }
+        field->setText(name);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestUOption : public QObject {
+    Q_OBJECT
+
+    // The skins and other files of a test, and the process's current folder
+    // while it runs.
+    std::unique_ptr<QTemporaryDir> FFiles;
+    QString FOldCurrent;
+
+    QString FilePath(const QString& name) const { return FFiles->filePath(name); }
+
+    QImage SavedSkin(const QString& name, QSize size, quint32 seed = 1) {
+        const QImage skin = Noise(size, seed);
+        if (!skin.save(FilePath(name), "BMP")) {
+            qFatal("cannot write %s", qPrintable(FilePath(name)));
+        }
+        return skin;
+    }
+
+    // Stops the sampling and gives the labels captions that show every glyph.
+    static void HoldCaptions() {
+        FMain->Timer1->SetEnabled(false);
+        FMain->BLRIREzura->SetCaption(QString::fromLatin1(UsageCaption));
+        FMain->BLFreePhysical->SetCaption(QString::fromLatin1(FreeCaption));
+    }
+
+    static void ShowDialog() {
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+    }
+
+private slots:
+    void init() {
+        FFiles = std::make_unique<QTemporaryDir>();
+        FOldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(FFiles->path()));
+    }
+    void cleanup() {
+        QDir::setCurrent(FOldCurrent);
+        FFiles.reset();
+    }
+
+    void dialogIsBuiltAsItsFormSaysAndStartsHidden() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        QVERIFY(!FOption->isVisible());
+        QCOMPARE(FOption->Caption(), QStringLiteral("lumetta ver 2.0"));
+        QCOMPARE(FOption->size(), QSize(268, 152));
+        QCOMPARE(FOption->minimumSize(), QSize(268, 152));
+        QCOMPARE(FOption->maximumSize(), QSize(268, 152));
+        QCOMPARE(FOption->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        QCOMPARE(FOption->font().pixelSize(), 12);
+        QCOMPARE(FOption->windowIcon().pixmap(32, 32).toImage(),
+                 FMain->windowIcon().pixmap(32, 32).toImage());
+
+        ShowDialog();
+        const Qt::WindowFlags flags = FOption->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(FOption->Edit1->hasFocus());
+    }
+
+    void controls_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label1") << "Label1" << QRect(16, 16, 48, 12) << "監視周期";
+        QTest::newRow("Label2") << "Label2" << QRect(152, 16, 18, 12) << "ｍｓ";
+        QTest::newRow("GBSkin") << "GBSkin" << QRect(8, 72, 249, 73) << "皮ファイル名の設定";
+        QTest::newRow("Edit1") << "Edit1" << QRect(80, 13, 65, 20) << "Edit1";
+        QTest::newRow("Button1") << "Button1" << QRect(184, 8, 73, 25) << "変更";
+        QTest::newRow("Button2") << "Button2" << QRect(184, 40, 73, 25) << "キャンセル";
+        QTest::newRow("ESkin") << "ESkin" << QRect(16, 88, 233, 20) << "none";
+        QTest::newRow("CBSkin") << "CBSkin" << QRect(8, 48, 169, 17)
+                                << "皮(Skin)を自動的に読み込む";
+        QTest::newRow("BRef") << "BRef" << QRect(176, 112, 73, 25) << "参照";
+    }
+    void controls() {
+        QFETCH(QString, name);
+        QFETCH(QRect, bounds);
+        QFETCH(QString, text);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        const QMap<QString, QWidget*> controls{
+            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
+            {"GBSkin", FOption->GBSkin},   {"Edit1", FOption->Edit1},
+            {"Button1", FOption->Button1}, {"Button2", FOption->Button2},
+            {"ESkin", FOption->ESkin},     {"CBSkin", FOption->CBSkin},
+            {"BRef", FOption->BRef}};
+        QWidget* control = controls.value(name);
+        // All are the form's own children, none is the group box's.
+        QCOMPARE(control->parentWidget(), FOption);
+        QCOMPARE(control->geometry(), bounds);
+        QString shown;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            shown = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            shown = button->text();
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            shown = edit->text();
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            shown = group->title();
+        }
+        QCOMPARE(shown, text);
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            // No default button: Enter means something in Edit1 alone.
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+    }
+
+    void tabOrder() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        QList<QWidget*> order;
+        QWidget* widget = FOption->Edit1;
+        do {
+            if (widget->window() == FOption && widget->focusPolicy() & Qt::TabFocus) {
+                order << widget;
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != FOption->Edit1);
+        const QList<QWidget*> expected{FOption->Edit1, FOption->Button1, FOption->Button2,
+                                       FOption->ESkin, FOption->CBSkin,  FOption->BRef};
+        QCOMPARE(order, expected);
+        QVERIFY(!(FOption->GBSkin->focusPolicy() & Qt::TabFocus));
+    }
+
+    void fileChooserSetUp() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        QFileDialog* chooser = FOption->OpenDialog1;
+        QVERIFY(chooser->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptOpen);
+        // Names that do not exist are taken as well.
+        QCOMPARE(chooser->fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(chooser->nameFilters(),
+                 QStringList({QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")}));
+        QCOMPARE(chooser->selectedNameFilter(), QStringLiteral("bitmap (*.bmp)"));
+        QCOMPARE(chooser->directory().absolutePath(), QDir(FFiles->path()).absolutePath());
+        auto* field = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        QVERIFY(!field->completer());
+    }
+
+    // The reads of the dialog's constructor and, when the box is checked, the
+    // skin at start. In the hive text, <skin> stands for a 210 by 36 skin,
+    // <missing> for a name without a file and <text> for a text file named
+    // .bmp.
+    void settingsAtStart_data() {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("skinned");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no key") << QByteArray() << true << false << "none" << false << "";
+        QTest::newRow("UseSkin 0, no SkinFileName")
+            << SettingsHive("\"UseSkin\"=dword:00000000\n") << true << false << "" << false << "";
+        QTest::newRow("UseSkin 0, empty SkinFileName")
+            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"\"\n") << true << false
+            << "" << false << "";
+        QTest::newRow("UseSkin 0 leaves the skin alone")
+            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"<skin>\"\n") << true
+            << false << "<skin>" << false << "";
+        QTest::newRow("UseSkin 1")
+            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<skin>\"\n") << true
+            << true << "<skin>" << true << "";
+        QTest::newRow("any non-zero UseSkin")
+            << SettingsHive("\"UseSkin\"=dword:80000000\n\"SkinFileName\"=\"<skin>\"\n") << true
+            << true << "<skin>" << true << "";
+        QTest::newRow("UseSkin 1, missing skin")
+            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<missing>\"\n") << true
+            << true << "<missing>" << false << MissingFile;
+        QTest::newRow("UseSkin 1, no SkinFileName") << SettingsHive("\"UseSkin\"=dword:00000001\n")
+                                                    << true << true << "" << false << MissingFile;
+        QTest::newRow("UseSkin 1, invalid skin ends start-up")
+            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<text>\"\n") << false
+            << true << "<text>" << false << InvalidBitmap + ".";
+        QTest::newRow("SkinFileName of another type ends start-up")
+            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=dword:00000001\n")
+            << false << false << "" << false
+            << QStringLiteral("'SkinFileName' のﾃﾞｰﾀ型が不正です.");
+        QTest::newRow("UseSkin of another type ends start-up")
+            << SettingsHive("\"UseSkin\"=\"1\"\n\"SkinFileName\"=\"none\"\n") << false << false
+            << "" << false << QStringLiteral("'UseSkin' のﾃﾞｰﾀ型が不正です.");
+        QTest::newRow("UseSkin absent ends start-up")
+            << SettingsHive("\"SkinFileName\"=\"none\"\n") << false << false << "" << false
+            << QStringLiteral("'UseSkin' の取得に失敗しました.");
+    }
+    void settingsAtStart() {
+        QFETCH(QByteArray, hive);
+        QFETCH(bool, started);
+        QFETCH(bool, checked);
+        QFETCH(QString, fileName);
+        QFETCH(bool, skinned);
+        QFETCH(QString, box);
+        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
+        QVERIFY(WriteFile(FilePath("text.bmp"), "not a picture\n"));
+        const QMap<QString, QString> names{{"<skin>", FilePath("skin.bmp")},
+                                           {"<missing>", FilePath("missing.bmp")},
+                                           {"<text>", FilePath("text.bmp")}};
+        for (auto [placeholder, path] : names.asKeyValueRange()) {
+            hive.replace(placeholder.toUtf8(), path.toUtf8());
+        }
+        fileName = names.value(fileName, fileName);
+        TProgramFixture program(hive);
+
+        QCOMPARE(program.Start(), started);
+
+        QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        if (!box.isEmpty()) {
+            QCOMPARE(program.Boxes.constFirst().Caption, Application->Title());
+            QCOMPARE(program.Boxes.constFirst().Kind,
+                     box == MissingFile ? TMessageBoxKind::Information : TMessageBoxKind::Error);
+        }
+        QCOMPARE(FMain->Image1->Picture()->Bitmap()->Image(),
+                 skinned ? Background(skin) : Shipped("background.bmp"));
+        QCOMPARE(FMain->BLRIREzura->BaseBitmap()->Image(), skinned ? skin : Shipped("glyphs.bmp"));
+        QCOMPARE(FMain->BLFreePhysical->BaseBitmap()->Image(),
+                 skinned ? skin : Shipped("glyphs.bmp"));
+        if (started) {
+            QCOMPARE(FOption->CBSkin->isChecked(), checked);
+            QCOMPARE(FOption->ESkin->text(), fileName);
+        } else {
+            QCOMPARE(FOption, nullptr);
+        }
+        // Start-up writes nothing: no hive appears, and one there stays as it was.
+        QCOMPARE(program.HiveExists(), !hive.isEmpty());
+        QCOMPARE(program.HiveText(), hive);
+    }
+
+    // ApplySkin with ESkin naming various things, in a current folder of
+    // the test's own.
+    void applySkin_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("box");
+        const QSize none;
+        QTest::newRow("missing file") << "absent.bmp"
+                                      << "" << none << "" << MissingFile;
+        QTest::newRow("folder") << "folder.bmp"
+                                << "folder" << none << "" << MissingFile;
+        QTest::newRow("empty name") << ""
+                                    << "" << none << "" << MissingFile;
+        QTest::newRow("none") << "none"
+                              << "" << none << "" << MissingFile;
+        QTest::newRow("a file called none") << "none"
+                                            << "picture" << QSize(210, 36) << ""
+                                            << "";
+        QTest::newRow("relative name") << "skin.bmp"
+                                       << "picture" << QSize(210, 36) << ""
+                                       << "";
+        QTest::newRow("text file named .bmp") << "text.bmp"
+                                              << "text" << none << InvalidBitmap << "";
+        QTest::newRow("truncated BMP") << "cut.bmp"
+                                       << "truncated" << none << InvalidBitmap << "";
+        QTest::newRow("unreadable file")
+            << "locked.bmp"
+            << "unreadable" << none << QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg("locked.bmp")
+            << "";
+        QTest::newRow("210x36") << "skin.bmp"
+                                << "picture" << QSize(210, 36) << ""
+                                << "";
+        QTest::newRow("400x60: its top-left 210x36") << "big.bmp"
+                                                     << "picture" << QSize(400, 60) << ""
+                                                     << "";
+        QTest::newRow("100x20: blue where it has no pixels") << "small.bmp"
+                                                             << "picture" << QSize(100, 20) << ""
+                                                             << "";
+        QTest::newRow("210x10: no background band, glyphs cut short")
+            << "flat.bmp"
+            << "picture" << QSize(210, 10) << ""
+            << "";
+    }
+    void applySkin() {
+        QFETCH(QString, fileName);
+        QFETCH(QString, content);
+        QFETCH(QSize, size);
+        QFETCH(QString, error);
+        QFETCH(QString, box);
+        QImage skin;
+        if (content == "picture") {
+            skin = SavedSkin(fileName, size);
+        } else if (content == "folder") {
+            QVERIFY(QDir().mkdir(FilePath(fileName)));
+        } else if (content == "text") {
+            QVERIFY(WriteFile(FilePath(fileName), "BM is not enough\n"));
+        } else if (content == "truncated") {
+            SavedSkin(fileName, QSize(210, 36));
+            QVERIFY(QFile::resize(FilePath(fileName), QFileInfo(FilePath(fileName)).size() / 2));
+        } else if (content == "unreadable") {
+            if (geteuid() == 0) {
+                QSKIP("root opens any file");
+            }
+            SavedSkin(fileName, QSize(210, 36));
+            QVERIFY(QFile::setPermissions(FilePath(fileName), {}));
+        }
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        const TStripState before = TStripState::Now();
+        FOption->ESkin->setText(fileName);
+
+        QString raised;
+        try {
+            FOption->ApplySkin();
+        } catch (const Exception& e) {
+            raised = e.Message();
+        }
+
+        QCOMPARE(raised, error);
+        QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        QCOMPARE(FOption->ESkin->text(), fileName);
+        if (skin.isNull()) {
+            QVERIFY(TStripState::Now() == before);
+        } else {
+            const QString mismatch = SkinMismatch(skin);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+    }
+
+    void bigSkinShowsAsItsTopLeftPart() {
+        const QImage big = SavedSkin("big.bmp", QSize(400, 60));
+        big.copy(0, 0, 210, 36).save(FilePath("part.bmp"), "BMP");
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        FOption->ESkin->setText(FilePath("part.bmp"));
+        FOption->ApplySkin();
+        const QImage part = Rendered();
+        FOption->ESkin->setText(FilePath("big.bmp"));
+        FOption->ApplySkin();
+        QCOMPARE(Rendered(), part);
+    }
+
+    void applyingTwiceEqualsOnce() {
+        SavedSkin("skin.bmp", QSize(210, 36));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        FOption->ESkin->setText(FilePath("skin.bmp"));
+        FOption->ApplySkin();
+        const TStripState once = TStripState::Now();
+        FOption->ApplySkin();
+        QVERIFY(TStripState::Now() == once);
+        QCOMPARE(program.BoxTexts(), QStringList());
+    }
+
+    // A failed load after a skin leaves that skin, not the shipped artwork.
+    void failedLoadKeepsTheSkinShown() {
+        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
+        QVERIFY(WriteFile(FilePath("text.bmp"), "plain text\n"));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        FOption->ESkin->setText(FilePath("skin.bmp"));
+        FOption->ApplySkin();
+        FOption->ESkin->setText(FilePath("text.bmp"));
+        QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, FOption->ApplySkin());
+        const QString mismatch = SkinMismatch(skin);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    void showingRunsFormActivate() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("1000"));
+        QCOMPARE(FOption->Left(), 320);
+        QCOMPARE(FOption->Top(), 338);
+        QCOMPARE(FOption->frameGeometry().topLeft(), QPoint(320, 338));
+    }
+
+    void formActivate_data() {
+        QTest::addColumn<quint32>("interval");
+        QTest::addColumn<QPoint>("strip");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("first start") << 1000u << QPoint(320, 320) << "1000" << QPoint(320, 338);
+        QTest::newRow("another interval, strip moved")
+            << 250u << QPoint(100, 50) << "250" << QPoint(100, 68);
+        QTest::newRow("unsigned, off the screen")
+            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(-50, 918);
+        QTest::newRow("stopped") << 0u << QPoint(0, 0) << "0" << QPoint(0, 18);
+    }
+    void formActivate() {
+        QFETCH(quint32, interval);
+        QFETCH(QPoint, strip);
+        QFETCH(QString, text);
+        QFETCH(QPoint, place);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FMain->Timer1->SetInterval(interval);
+        FMain->SetLeft(strip.x());
+        FMain->SetTop(strip.y());
+        // Typed but never applied: the next activation replaces it.
+        FOption->Edit1->setText(QStringLiteral("777"));
+
+        FOption->FormActivate(FOption);
+
+        QCOMPARE(FOption->Edit1->text(), text);
+        QCOMPARE(QPoint(FOption->Left(), FOption->Top()), place);
+    }
+
+    // The menu's command, and the strip's handler that no control is bound
+    // to, show the dialog; when it is open already they bring it to the
+    // front, which activates it again.
+    void optionCommand_data() {
+        QTest::addColumn<bool>("menuItem");
+        QTest::newRow("optionClick") << true;
+        QTest::newRow("BOptionClick") << false;
+    }
+    void optionCommand() {
+        QFETCH(bool, menuItem);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        const auto command = [&] {
+            if (menuItem) {
+                FMain->optionClick(FMain->option);
+            } else {
+                FMain->BOptionClick(FMain);
+            }
+        };
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+
+        command();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("1000"));
+
+        FOption->Edit1->setText(QStringLiteral("777"));
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        command();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QVERIFY(FOption->isVisible());
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("1000"));
+    }
+
+    void button1Click_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("interval");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("500") << "500" << 500u << "";
+        QTest::newRow("0 stops the sampling") << "0" << 0u << "";
+        QTest::newRow("-1 as unsigned") << "-1" << 4294967295u << "";
+        QTest::newRow("leading blanks") << "  42" << 42u << "";
+        QTest::newRow("letters") << "abc" << 1000u << "'abc' は整数ではありません.";
+        QTest::newRow("decimal fraction") << "1.5" << 1000u << "'1.5' は整数ではありません.";
+        QTest::newRow("empty") << "" << 1000u << "'' は整数ではありません.";
+        QTest::newRow("trailing blank") << "500 " << 1000u << "'500 ' は整数ではありません.";
+        QTest::newRow("beyond 32 bits")
+            << "2147483648" << 1000u << "'2147483648' は整数ではありません.";
+    }
+    void button1Click() {
+        QFETCH(QString, text);
+        QFETCH(quint32, interval);
+        QFETCH(QString, error);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        FOption->Edit1->setText(text);
+
+        FOption->Button1->click();
+
+        QCOMPARE(FMain->Timer1->Interval(), interval);
+        QCOMPARE(FMain->Timer1->Running(), interval != 0);
+        QCOMPARE(FOption->isVisible(), !error.isEmpty());
+        QCOMPARE(FOption->Edit1->text(), text);
+        QCOMPARE(program.BoxTexts(), error.isEmpty() ? QStringList() : QStringList{error});
+        if (!error.isEmpty()) {
+            QCOMPARE(program.Boxes.constFirst().Kind, TMessageBoxKind::Error);
+            QCOMPARE(program.Boxes.constFirst().Caption, Application->Title());
+        }
+    }
+
+    void zeroStopsTheSamplingUntilANonZeroInterval() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        FOption->Edit1->setText(QStringLiteral("0"));
+        FOption->Button1->click();
+        QVERIFY(!FMain->Timer1->Running());
+        FMain->BLRIREzura->SetCaption(QStringLiteral("9"));
+        ShowDialog();
+        FOption->Edit1->setText(QStringLiteral("20"));
+        FOption->Button1->click();
+        QVERIFY(FMain->Timer1->Running());
+        // The sampling runs again: the fixture's counters stand still, so
+        // each tick repeats the usage since boot.
+        QTRY_COMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("40"));
+    }
+
+    void edit1KeyUp_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("applies");
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("Enter") << Qt::Key_Return << none << true;
+        QTest::newRow("Enter of the keypad") << Qt::Key_Enter << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+Enter")
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
+        QTest::newRow("Escape") << Qt::Key_Escape << none << false;
+        QTest::newRow("a digit") << Qt::Key_5 << none << false;
+        QTest::newRow("Tab") << Qt::Key_Tab << none << false;
+    }
+    void edit1KeyUp() {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, applies);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        FOption->Edit1->setText(QStringLiteral("500"));
+        QSignalSpy clicks(FOption->Button1, &QPushButton::clicked);
+
+        QTest::keyClick(FOption->Edit1, key, modifiers);
+
+        // Enter clicks the button itself, as a mouse click would.
+        QCOMPARE(clicks.size(), applies ? 1 : 0);
+        QCOMPARE(FMain->Timer1->Interval(), applies ? 500u : 1000u);
+        QCOMPARE(FOption->isVisible(), !applies);
+    }
+
+    // The Enter that chose the menu command is let go in Edit1 once the
+    // dialog has the focus: that release alone applies nothing.
+    void enterPressedElsewhereAndReleasedInEdit1() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        QTest::keyRelease(FOption->Edit1, Qt::Key_Return);
+        QVERIFY(FOption->isVisible());
+        QCOMPARE(FMain->Timer1->Interval(), 1000u);
+    }
+
+    // Cancel and the close box hide the dialog and undo nothing.
+    void closing_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("キャンセル") << false;
+        QTest::newRow("close box") << true;
+    }
+    void closing() {
+        QFETCH(bool, closeBox);
+        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        ShowDialog();
+        AnswerChooser(FilePath("skin.bmp"));
+        FOption->BRef->click();
+        FOption->CBSkin->setChecked(true);
+        FOption->Edit1->setText(QStringLiteral("777"));
+
+        if (closeBox) {
+            FOption->close();
+        } else {
+            FOption->Button2->click();
+        }
+
+        QVERIFY(!FOption->isVisible());
+        QCOMPARE(FMain->Timer1->Interval(), 1000u);
+        QCOMPARE(FOption->ESkin->text(), FilePath("skin.bmp"));
+        QVERIFY(FOption->CBSkin->isChecked());
+        const QString mismatch = SkinMismatch(skin);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(program.BoxTexts(), QStringList());
+    }
+
+    // 参照: what the chooser's answer does. An empty answer cancels it.
+    void bRefClick_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("skinned");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("cancelled") << ""
+                                   << "none" << false << "";
+        QTest::newRow("a skin") << "<dir>/skin.bmp"
+                                << "<dir>/skin.bmp" << true << "";
+        QTest::newRow("a name typed relative to the folder shown")
+            << "skin.bmp"
+            << "<dir>/skin.bmp" << true << "";
+        QTest::newRow("a file of any name, from all files") << "<dir>/skin"
+                                                            << "<dir>/skin" << true << "";
+        QTest::newRow("a name that does not exist") << "<dir>/nothing.bmp"
+                                                    << "<dir>/nothing.bmp" << false << MissingFile;
+        QTest::newRow("a text file named .bmp") << "<dir>/text.bmp"
+                                                << "<dir>/text.bmp" << false << InvalidBitmap + ".";
+    }
+    void bRefClick() {
+        QFETCH(QString, answer);
+        QFETCH(QString, fileName);
+        QFETCH(bool, skinned);
+        QFETCH(QString, box);
+        answer.replace("<dir>", FFiles->path());
+        fileName.replace("<dir>", FFiles->path());
+        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
+        QVERIFY(QFile::copy(FilePath("skin.bmp"), FilePath("skin")));
+        QVERIFY(WriteFile(FilePath("text.bmp"), "plain text\n"));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        ShowDialog();
+        const TStripState before = TStripState::Now();
+        FOption->Edit1->setText(QStringLiteral("777"));
+
+        AnswerChooser(answer);
+        FOption->BRef->click();
+
+        QVERIFY(!FOption->OpenDialog1->isVisible());
+        // The dialog has the focus back, and coming back from the chooser
+        // is no activation: Edit1 keeps what was typed.
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("777"));
+        QCOMPARE(FOption->ESkin->text(), fileName);
+        QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+        if (skinned) {
+            const QString mismatch = SkinMismatch(skin);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        } else {
+            QVERIFY(TStripState::Now() == before);
+        }
+    }
+
+    // The same chooser every time: it offers the file chosen last, in its
+    // folder, whatever ESkin says meanwhile.
+    void chooserOffersTheLastChoiceAgain() {
+        QVERIFY(QDir().mkdir(FilePath("skins")));
+        const QImage skin = SavedSkin("skins/skin.bmp", QSize(210, 36));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        ShowDialog();
+        AnswerChooser(FilePath("skins/skin.bmp"));
+        FOption->BRef->click();
+        FOption->ESkin->setText(QStringLiteral("elsewhere.bmp"));
+
+        QString offeredFolder;
+        QString offeredName;
+        AnswerChooser(QString(), [&](QFileDialog* chooser) {
+            offeredFolder = chooser->directory().absolutePath();
+            offeredName = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        });
+        FOption->BRef->click();
+
+        QCOMPARE(offeredFolder, QDir(FilePath("skins")).absolutePath());
+        QCOMPARE(offeredName, QStringLiteral("skin.bmp"));
+        QCOMPARE(FOption->ESkin->text(), QStringLiteral("elsewhere.bmp"));
+    }
+
+    void skinSettingsAreStoredAtClose() {
+        SavedSkin("skin.bmp", QSize(210, 36));
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        HoldCaptions();
+        ShowDialog();
+        AnswerChooser(FilePath("skin.bmp"));
+        FOption->BRef->click();
+        FOption->CBSkin->setChecked(true);
+        FOption->Button2->click();
+
+        FMain->Close();
+
+        const QByteArray hive = program.HiveText();
+        QVERIFY2(hive.contains("\"UseSkin\"=dword:00000001\n"), hive.constData());
+        QVERIFY2(hive.contains(StringValue("SkinFileName", FilePath("skin.bmp"))),
+                 hive.constData());
+    }
+};
+
+QTEST_MAIN(TestUOption)
+#include "tst_uoption.moc"

@@ -1,0 +1,495 @@
+// The options dialog and skins of the real binary on a real X server with
+// openbox, driven like a person: the popup menu, the keyboard, the file
+// chooser. Edit1's text is read through the clipboard (select all, copy), the
+// strip's pixels from screenshots, and the stored settings from the hive
+// after the program closed.
+
+#include "../app/support/SkinPictures.h"
+#include "support/X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace SkinPictures;
+
+// Runs a step made of checks of its own and ends the test at its first
+// failure, as a check in the test itself would.
+#define STEP(step)                                                                                 \
+    do {                                                                                           \
+        step;                                                                                      \
+        if (QTest::currentTestFailed()) {                                                          \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
+
+namespace {
+const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
+// The caption of the program's message boxes, the application title.
+const QString BoxCaption = QStringLiteral("Lumetta");
+// Qt's own caption of the file chooser.
+const QString ChooserCaption = QStringLiteral("Open");
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A hive with the strip at (320, 320), sampling every second, on top, and
+// the two skin settings.
+QByteArray SkinHive(bool useSkin, const QString& fileName) {
+    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
+           "\"FMain->Left\"=dword:00000140\n\"FMain->Top\"=dword:00000140\n"
+           "\"Interval\"=dword:000003e8\n\"fsStayOnTop\"=dword:00000001\n"
+           "\"UseSkin\"=dword:0000000" +
+           QByteArray(useSkin ? "1" : "0") + "\n\"SkinFileName\"=\"" + fileName.toUtf8() + "\"\n\n";
+}
+
+QByteArray SkinFileValue(const QString& fileName) {
+    return "\"SkinFileName\"=\"" + fileName.toUtf8() + "\"\n";
+}
+
+// What the strip must show with a glyph strip and a background: the
+// background everywhere but under the two labels, which stand at x 30 and
+// x 104 and show, from their left edges, whole 9 by 18 glyph cells. The
+// figures change while the program runs, so the cells are recognised rather
+// than expected; a test skin's cells are noise and cannot be mistaken for one
+// another or for the background. Empty when the strip matches.
+QString StripMismatch(const QImage& strip, const QImage& glyphs, const QImage& background) {
+    if (strip.size() != QSize(210, 18)) {
+        return QStringLiteral("the strip is %1 by %2").arg(strip.width()).arg(strip.height());
+    }
+    QList<QImage> cells;
+    for (int p = 0; p < Digits.size(); ++p) {
+        cells << Part(glyphs, QRect(9 * p, 0, 9, 18));
+    }
+    QList<std::pair<int, int>> labels;
+    for (const int left : {30, 104}) {
+        int right = left;
+        while (right + 9 <= 210 && cells.contains(strip.copy(right, 0, 9, 18))) {
+            right += 9;
+        }
+        if (right == left) {
+            return QStringLiteral("no glyph of the skin at x %1").arg(left);
+        }
+        labels << std::pair{left, right};
+    }
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 210; ++x) {
+            const bool underLabel = std::any_of(labels.begin(), labels.end(), [x](auto label) {
+                return x >= label.first && x < label.second;
+            });
+            if (!underLabel && strip.pixel(x, y) != background.pixel(x, y)) {
+                return QStringLiteral("background pixel (%1, %2) is %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(strip.pixel(x, y), 8, 16)
+                    .arg(background.pixel(x, y), 8, 16);
+            }
+        }
+    }
+    return {};
+}
+
+QImage Shipped(const QString& name) {
+    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
+}
+
+// The figures of the shipped glyph strip, as tst_window draws them.
+QImage Rendered(const QByteArray& text) {
+    return Row(Shipped("glyphs.bmp"), text);
+}
+} // namespace
+
+class TestOptions : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<X11Session> FSession;
+    std::unique_ptr<QTemporaryDir> FHome;
+    std::unique_ptr<LumettaProcess> FLumetta;
+    QString FDialog;
+    // Captured /proc files whose figures never change, where they can be
+    // mounted: a label whose caption stays the same repaints only when
+    // something else asks it to, as a new skin must.
+    QTemporaryDir FStillProc;
+    bool FCanMount = false;
+
+    QString StillProc() const { return FCanMount ? FStillProc.path() : QString(); }
+
+    // Starts the program with its own HOME, where hive text, if any, is the
+    // user's hive, and waits for the strip at its first-start place.
+    void StartLumetta(const QByteArray& hive = {}, const QString& procFixture = {}) {
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        if (!hive.isEmpty()) {
+            QVERIFY(WriteFile(FLumetta->HivePath(), hive));
+        }
+        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+    }
+
+    // Ends the program through its menu, which stores the settings.
+    void CloseLumetta() {
+        QVERIFY(FLumetta->ChooseMenuItem(2));
+        QVERIFY(FLumetta->WaitForExit());
+        QCOMPARE(FLumetta->Process().exitCode(), 0);
+    }
+
+    QString FilePath(const QString& name) const { return FHome->filePath(name); }
+
+    QImage SavedSkin(const QString& name, QSize size, quint32 seed) const {
+        const QImage skin = Noise(size, seed);
+        if (!skin.save(FilePath(name), "BMP")) {
+            qFatal("cannot write %s", qPrintable(FilePath(name)));
+        }
+        return skin;
+    }
+
+    QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
+
+    void Keys(const QStringList& keys) const {
+        FSession->Tool("xdotool", QStringList{"key", "--delay", "50"} + keys);
+    }
+    void Type(const QString& text) const {
+        FSession->Tool("xdotool", {"type", "--delay", "30", text});
+    }
+    // Clicks a point of the dialog's client area.
+    void ClickDialog(QPoint at) const {
+        const QPoint p = FSession->WindowRect(FDialog).topLeft() + at;
+        FSession->Tool("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+        FSession->Tool("xdotool", {"click", "1"});
+    }
+    void ClickEdit1() const { ClickDialog(QPoint(80 + 50, 13 + 10)); }
+    void ClickBRef() const { ClickDialog(QPoint(176 + 36, 112 + 12)); }
+
+    // "オプション", the first item of the strip's menu, chosen with Down and
+    // Enter; the dialog comes up active.
+    void OpenOptions() {
+        QVERIFY(FLumetta->ChooseMenuItem(0));
+        FDialog = FSession->FindWindow(DialogCaption);
+        QVERIFY(!FDialog.isEmpty());
+        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+    }
+
+    // Replaces the text of the focused edit by typing.
+    void Retype(const QString& text) const {
+        Keys({"ctrl+a", "BackSpace"});
+        if (!text.isEmpty()) {
+            Type(text);
+        }
+    }
+
+    // Copies the text of the focused edit. The clipboard may still hold an
+    // earlier copy for a moment, so a test compares with QTRY_COMPARE, and
+    // never twice in a row with the same text.
+    void CopyFocusedText() const { Keys({"ctrl+a", "ctrl+c"}); }
+
+    // The message box that comes up, closed with Enter.
+    void CloseBoxWithEnter() {
+        const QString box = FSession->FindWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), "no message box came up");
+        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        Keys({"Return"});
+        QTRY_VERIFY(!FSession->WindowShown(box));
+    }
+
+    // Chooses a file in the chooser that 参照 opens: types the name into the
+    // chooser's file name field and presses Enter, or presses Escape for an
+    // empty name, or Enter alone for what the chooser offers.
+    void Browse(const QString& typed, bool cancel = false) {
+        ClickBRef();
+        const QString chooser = FSession->FindWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
+        QTRY_COMPARE(FSession->ActiveWindow(), chooser);
+        if (cancel) {
+            Keys({"Escape"});
+        } else {
+            if (!typed.isEmpty()) {
+                Type(typed);
+            }
+            Keys({"Return"});
+        }
+        QTRY_VERIFY(!FSession->WindowShown(chooser));
+    }
+
+    void VerifyStrip(const QImage& glyphs, const QImage& background) {
+        QString mismatch;
+        QTRY_VERIFY2((mismatch = StripMismatch(Strip(), glyphs, background)).isEmpty(),
+                     qPrintable(mismatch));
+    }
+
+private slots:
+    void initTestCase() {
+        FSession = std::make_unique<X11Session>();
+        if (!FSession->Error().isEmpty()) {
+            QSKIP(qPrintable(FSession->Error()));
+        }
+        FCanMount = LumettaProcess::MountNamespaceProblem().isEmpty();
+        QVERIFY(WriteFile(FStillProc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFile(FStillProc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+    }
+    void init() { FHome = std::make_unique<QTemporaryDir>(); }
+    void cleanup() {
+        FLumetta.reset();
+        FHome.reset();
+        FDialog.clear();
+    }
+    void cleanupTestCase() { FSession.reset(); }
+
+    void menuOpensTheDialogUnderTheStrip() {
+        STEP(StartLumetta());
+        STEP(OpenOptions());
+        QTRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(320, 338));
+        QCOMPARE(FSession->WindowRect(FDialog).size(), QSize(268, 152));
+        // Edit1 has the focus and the interval in force.
+        CopyFocusedText();
+        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
+        // The Enter that chose the menu item was let go in Edit1: it applied nothing.
+        QVERIFY(FSession->WindowShown(FDialog));
+
+        // Fixed size, a close box and no minimise or maximise box, the strip's icon.
+        const QString hints = FSession->Property(FDialog, "WM_NORMAL_HINTS");
+        QVERIFY2(hints.contains("program specified minimum size: 268 by 152"), qPrintable(hints));
+        QVERIFY2(hints.contains("program specified maximum size: 268 by 152"), qPrintable(hints));
+        const QString motif = FSession->Property(FDialog, "_MOTIF_WM_HINTS");
+        const QStringList fields = motif.mid(motif.indexOf('=') + 1).split(',');
+        QCOMPARE(fields.size(), 5);
+        bool ok = false;
+        const uint functions = fields[1].trimmed().toUInt(&ok, 16);
+        QVERIFY2(ok, qPrintable(motif));
+        const uint minimize = 0x8, maximize = 0x10, close = 0x20;
+        QCOMPARE(functions & (minimize | maximize | close), close);
+        const QString icon = FSession->Property(FDialog, "_NET_WM_ICON");
+        QVERIFY(icon.contains("Icon (32 x 32)"));
+        QCOMPARE(icon, FSession->Property(FLumetta->WindowId(), "_NET_WM_ICON"));
+    }
+
+    void enterAppliesTheIntervalAndHides_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << "Return";
+        QTest::newRow("Shift+Enter") << "shift+Return";
+        QTest::newRow("変更") << "";
+    }
+    void enterAppliesTheIntervalAndHides() {
+        QFETCH(QString, how);
+        STEP(StartLumetta());
+        STEP(OpenOptions());
+        Retype("500");
+        if (how.isEmpty()) {
+            ClickDialog(QPoint(184 + 36, 8 + 12));
+        } else {
+            Keys({how});
+        }
+        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        STEP(CloseLumetta());
+        QVERIFY2(ReadFile(FLumetta->HivePath()).contains("\"Interval\"=dword:000001f4\n"),
+                 ReadFile(FLumetta->HivePath()).constData());
+    }
+
+    void notAnIntegerShowsTheErrorBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("letters") << "abc";
+        QTest::newRow("decimal fraction") << "1.5";
+        QTest::newRow("empty") << "";
+    }
+    void notAnIntegerShowsTheErrorBox() {
+        QFETCH(QString, text);
+        STEP(StartLumetta());
+        STEP(OpenOptions());
+        Retype(text);
+        Keys({"Return"});
+        STEP(CloseBoxWithEnter());
+
+        // The dialog is still open and has the focus back, with the text in
+        // place: coming back from a box is no activation of the dialog.
+        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        QVERIFY(FSession->WindowShown(FDialog));
+        QVERIFY2(FSession->FindWindow(BoxCaption, 500).isEmpty(), "a second box came up");
+        if (!text.isEmpty()) {
+            CopyFocusedText();
+            QTRY_COMPARE(FSession->ClipboardText(), text);
+        }
+        STEP(CloseLumetta());
+        QVERIFY(ReadFile(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
+    }
+
+    // The interval 0 stops the sampling until another one is applied: the
+    // free memory, rewritten in the /proc fixture meanwhile, shows only then.
+    void zeroStopsTheSampling() {
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        QTemporaryDir proc;
+        QVERIFY(WriteFile(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        STEP(StartLumetta({}, proc.path()));
+        const QImage before = Rendered("1,048,576");
+        const QImage after = Rendered("2,097,152");
+        QTRY_COMPARE(Strip().copy(104, 0, before.width(), 18), before);
+
+        STEP(OpenOptions());
+        Retype("0");
+        Keys({"Return"});
+        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        // Rewritten in place: the bind mount shows the same file.
+        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         8388608 kB\n"));
+        // Two and a half of the old periods without a sample.
+        QTest::qWait(2500);
+        QCOMPARE(Strip().copy(104, 0, before.width(), 18), before);
+
+        STEP(OpenOptions());
+        Retype("300");
+        Keys({"Return"});
+        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        QTRY_COMPARE(Strip().copy(104, 0, after.width(), 18), after);
+    }
+
+    // A number typed but not applied is gone when the user comes back to the
+    // dialog from the strip, and the dialog comes back under the strip's new
+    // place.
+    void unappliedNumberIsReplacedOnComingBack() {
+        STEP(StartLumetta());
+        STEP(OpenOptions());
+        Retype("777");
+        CopyFocusedText();
+        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("777"));
+
+        // Drag the strip by 100, -200, clear of the dialog; the press
+        // activates it.
+        const QPoint start = FLumetta->Rect().topLeft() + QPoint(180, 9);
+        FSession->Tool("xdotool",
+                       {"mousemove", QString::number(start.x()), QString::number(start.y())});
+        FSession->Tool("xdotool", {"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step) {
+            FSession->Tool("xdotool", {"mousemove", QString::number(start.x() + 25 * step),
+                                       QString::number(start.y() - 50 * step)});
+        }
+        FSession->Tool("xdotool", {"mouseup", "1"});
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(420, 120));
+        QTRY_COMPARE(FSession->ActiveWindow(), FLumetta->WindowId());
+
+        ClickEdit1();
+        QTRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(420, 138));
+        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        CopyFocusedText();
+        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
+    }
+
+    // A skin chosen in the file chooser; then chosen again, as the chooser
+    // offers it; then キャンセル, which keeps it, and the close stores it.
+    void skinFromTheChooser_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("210x36") << QSize(210, 36);
+        QTest::newRow("400x60: its top-left 210x36") << QSize(400, 60);
+    }
+    void skinFromTheChooser() {
+        QFETCH(QSize, size);
+        const QImage skin = SavedSkin("skin.bmp", size, 7).copy(0, 0, 210, 36);
+        STEP(StartLumetta({}, StillProc()));
+        STEP(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+        STEP(OpenOptions());
+
+        STEP(Browse(FilePath("skin.bmp")));
+        STEP(VerifyStrip(skin, Background(skin)));
+        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+
+        STEP(Browse(QString()));
+        STEP(VerifyStrip(skin, Background(skin)));
+
+        ClickDialog(QPoint(184 + 36, 40 + 12));
+        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        STEP(VerifyStrip(skin, Background(skin)));
+        STEP(CloseLumetta());
+        const QByteArray hive = ReadFile(FLumetta->HivePath());
+        QVERIFY2(hive.contains(SkinFileValue(FilePath("skin.bmp"))), hive.constData());
+        QVERIFY2(hive.contains("\"UseSkin\"=dword:00000000\n"), hive.constData());
+    }
+
+    // With a skin loaded at start, a bad choice shows its box and leaves the
+    // strip as it was; the name goes into ESkin all the same. Cancelling the
+    // chooser changes nothing at all.
+    void badChoiceLeavesTheSkin_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("text file named .bmp: invalid picture")
+            << "text.bmp" << QByteArray("plain text\n") << false;
+        QTest::newRow("missing file") << "nothing.bmp" << QByteArray() << false;
+        QTest::newRow("chooser cancelled") << "other.bmp" << QByteArray() << true;
+    }
+    void badChoiceLeavesTheSkin() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, cancel);
+        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36), 11);
+        if (!content.isEmpty()) {
+            QVERIFY(WriteFile(FilePath(name), content));
+        }
+        STEP(StartLumetta(SkinHive(true, FilePath("skin.bmp")), StillProc()));
+        STEP(VerifyStrip(skin, Background(skin)));
+        STEP(OpenOptions());
+
+        if (cancel) {
+            STEP(Browse(QString(), true));
+        } else {
+            STEP(Browse(FilePath(name)));
+            STEP(CloseBoxWithEnter());
+        }
+        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        STEP(VerifyStrip(skin, Background(skin)));
+
+        STEP(CloseLumetta());
+        const QByteArray hive = ReadFile(FLumetta->HivePath());
+        const QString stored = cancel ? FilePath("skin.bmp") : FilePath(name);
+        QVERIFY2(hive.contains(SkinFileValue(stored)), hive.constData());
+        QVERIFY2(hive.contains("\"UseSkin\"=dword:00000001\n"), hive.constData());
+    }
+
+    // The automatic skin at start: a missing file shows its box and the
+    // program runs with the shipped artwork; a file that is no picture ends
+    // the program once its error box is closed.
+    void skinAtStart_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("missing file") << QByteArray() << true;
+        QTest::newRow("not a picture") << QByteArray("plain text\n") << false;
+    }
+    void skinAtStart() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, runs);
+        if (!content.isEmpty()) {
+            QVERIFY(WriteFile(FilePath("skin.bmp"), content));
+        }
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        QVERIFY(WriteFile(FLumetta->HivePath(), SkinHive(true, FilePath("skin.bmp"))));
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        // The box comes before the strip.
+        const QString box = FSession->FindWindow(BoxCaption);
+        QVERIFY(!box.isEmpty());
+        QCOMPARE(FSession
+                     ->Tool("xdotool", {"search", "--onlyvisible", "--pid",
+                                        QString::number(FLumetta->Process().processId())})
+                     .split('\n', Qt::SkipEmptyParts),
+                 QStringList{box});
+        STEP(CloseBoxWithEnter());
+        if (runs) {
+            QTRY_VERIFY(FLumetta->FindStripAgain());
+            QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+            STEP(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+        } else {
+            QVERIFY(FLumetta->WaitForExit());
+            QCOMPARE(FLumetta->Process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(FLumetta->Process().exitCode(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"

@@ -1,0 +1,119 @@
+// The message box: what it shows, who owns it, where the focus goes after
+// it, and the seam that takes boxes in tests.
+
+#include "Application.h"
+#include "Form.h"
+#include "MessageBox.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TApplication> FApplication;
+
+private slots:
+    void init() {
+        FApplication = std::make_unique<TApplication>();
+        FApplication->SetTitle(QStringLiteral("Lumetta"));
+    }
+    void cleanup() { FApplication.reset(); }
+
+    void boxOfTheActiveWindowGivesTheFocusBack_data() {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("error box") << true;
+        QTest::newRow("plain message") << false;
+    }
+    void boxOfTheActiveWindowGivesTheFocusBack() {
+        QFETCH(bool, error);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QPointer<QMessageBox> seen;
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QAbstractButton*> buttons;
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(seen);
+            title = seen->windowTitle();
+            text = seen->text();
+            icon = seen->icon();
+            buttons = seen->buttons();
+            owner = seen->parentWidget();
+            QTest::keyClick(seen, Qt::Key_Return);
+        });
+
+        if (error) {
+            ShowMessageBox(TMessageBoxKind::Error, QStringLiteral("Lumetta"),
+                           QStringLiteral("'abc' は整数ではありません."));
+        } else {
+            ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        }
+
+        QCOMPARE(title, QStringLiteral("Lumetta"));
+        QCOMPARE(text, error ? QStringLiteral("'abc' は整数ではありません.")
+                             : QStringLiteral("指定されたファイルは存在しません。"));
+        QCOMPARE(icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(owner, &window);
+        QVERIFY(!seen);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Right after another box, or the file chooser, no window is active yet:
+    // the form that was active owns the box and gets the focus after it.
+    void boxOfTheActiveFormWhileNoWindowIsActive() {
+        TForm form;
+        form.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QWidget chooser;
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowActive(&chooser));
+        chooser.hide();
+        QTRY_COMPARE(QApplication::activeWindow(), nullptr);
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            owner = box->parentWidget();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        QCOMPARE(owner, &form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+
+    void boxWithoutAnActiveWindow() {
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->parentWidget(), nullptr);
+            text = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ShowMessage(QStringLiteral("text"));
+        QCOMPARE(text, QStringLiteral("text"));
+    }
+
+    void hookTakesEveryBox() {
+        QStringList seen;
+        const TMessageBoxHook old = SetMessageBoxHook(
+            [&](TMessageBoxKind kind, const QString& caption, const QString& text) {
+                seen << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(caption, text);
+            });
+        ShowMessage(QStringLiteral("one"));
+        FApplication->ShowException(Exception(QStringLiteral("two")));
+        SetMessageBoxHook(old);
+        QCOMPARE(seen, QStringList({"1 Lumetta one", "0 Lumetta two."}));
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"

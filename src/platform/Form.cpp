@@ -56,9 +56,15 @@ int TForm::Top() const {
     return FramePosition().y();
 }
 int TForm::Width() const {
+    if (const auto frame = ServerFrameMargins(const_cast<TForm*>(this))) {
+        return width() + frame->left() + frame->right();
+    }
     return frameGeometry().width();
 }
 int TForm::Height() const {
+    if (const auto frame = ServerFrameMargins(const_cast<TForm*>(this))) {
+        return height() + frame->top() + frame->bottom();
+    }
     return frameGeometry().height();
 }
 

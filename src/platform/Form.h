@@ -39,6 +39,8 @@ public:
 
     int Left() const;
     int Top() const;
+    // The outer size, with the frame the window manager draws, as the X
+    // server has it while the window is shown.
     int Width() const;
     int Height() const;
     void SetLeft(int value);

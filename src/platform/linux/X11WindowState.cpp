@@ -36,6 +36,24 @@ xcb_connection_t* Connection(QWidget* window) {
 xcb_window_t NativeId(QWidget* window) {
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
+// The frame the window manager draws around the window, in device pixels;
+// none while it has not said.
+QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
+    QMargins frame;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    if (reply) {
+        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
+            // Left, right, top, bottom.
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            frame = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]),
+                             static_cast<int>(values[1]), static_cast<int>(values[3]));
+        }
+        std::free(reply);
+    }
+    return frame;
+}
 } // namespace
 
 void SetSkipTaskbarAndPager(QWidget* window) {
@@ -82,18 +100,19 @@ std::optional<QPoint> ServerFramePosition(QWidget* window) {
     }
     QPoint position(origin->dst_x, origin->dst_y);
     std::free(origin);
-
-    // The frame the window manager draws around the window, if any.
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    if (reply) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
-            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            position -= QPoint(static_cast<int>(values[0]), static_cast<int>(values[2]));
-        }
-        std::free(reply);
-    }
+    const QMargins frame = FrameExtents(connection, id);
+    position -= QPoint(frame.left(), frame.top());
     // Qt works in device-independent pixels.
     return position / window->devicePixelRatioF();
+}
+
+std::optional<QMargins> ServerFrameMargins(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
+        return std::nullopt;
+    }
+    const QMargins frame = FrameExtents(connection, NativeId(window));
+    const qreal ratio = window->devicePixelRatioF();
+    return QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio),
+                    qRound(frame.right() / ratio), qRound(frame.bottom() / ratio));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <optional>
 
@@ -15,3 +16,10 @@ void SetSkipTaskbarAndPager(QWidget* window);
 // window's place can lag behind, or be lost when the window manager
 // reparents the window.
 std::optional<QPoint> ServerFramePosition(QWidget* window);
+
+// The frame the window manager draws around the window as the X server has it
+// now, none for a window without one; nothing when the window is not on an
+// X11 screen. Qt's own idea of the frame can be left from a moment when the
+// window manager was still framing the window, and is only renewed when the
+// window moves.
+std::optional<QMargins> ServerFrameMargins(QWidget* window);

@@ -248,7 +248,9 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
     // A right-button press is not the menu's moment; its release is (see
     // TMouseEvents). The context-menu key opens it at the window's corner.
     if (event->reason() == QContextMenuEvent::Keyboard) {
-        PopupAt(mapToGlobal(QPoint(0, 0)));
+        // The frame's place as the server has it, plus the frame's border.
+        const QPoint border = mapToGlobal(QPoint(0, 0)) - pos();
+        PopupAt(QPoint(Left(), Top()) + border);
     }
     event->accept();
 }

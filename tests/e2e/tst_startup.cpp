@@ -14,7 +14,7 @@ private slots:
     void initTestCase() {
         FSession = std::make_unique<X11Session>();
         if (!FSession->Error().isEmpty()) {
-            QSKIP(qPrintable(FSession->Error()));
+            QFAIL(qPrintable(FSession->Error()));
         }
     }
     void cleanupTestCase() { FSession.reset(); }

@@ -45,17 +45,21 @@ class TestWindow : public QObject {
     std::unique_ptr<LumettaProcess> FLumetta;
 
     void StartLumetta(const QString& procFixture = QString()) {
+        ParkPointer();
         FHome = std::make_unique<QTemporaryDir>();
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
+    // Away from the strip, so that no hint window covers it in a screenshot.
+    void ParkPointer() const { Xdotool({"mousemove", "1000", "750"}); }
+
     QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
 
     void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
 
-    // The visible windows of the process other than the strip: its menu.
+    // The process's visible popup menu window.
     QString MenuWindow() const {
         QString menu;
         (void)QTest::qWaitFor(
@@ -66,7 +70,9 @@ class TestWindow : public QObject {
                                            QString::number(FLumetta->Process().processId())})
                         .split('\n', Qt::SkipEmptyParts);
                 for (const QString& id : ids) {
-                    if (id != FLumetta->WindowId()) {
+                    // Not the strip, nor the hint that hovering shows.
+                    if (id != FLumetta->WindowId() &&
+                        !FSession->Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
                         menu = id;
                     }
                 }
@@ -77,7 +83,7 @@ class TestWindow : public QObject {
     }
 
     void OpenMenuOnStrip() {
-        const QPoint at = FLumetta->Rect().topLeft() + QPoint(180, 9);
+        const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         Xdotool({"click", "3"});
     }
@@ -96,7 +102,7 @@ private slots:
     void initTestCase() {
         FSession = std::make_unique<X11Session>();
         if (!FSession->Error().isEmpty()) {
-            QSKIP(qPrintable(FSession->Error()));
+            QFAIL(qPrintable(FSession->Error()));
         }
     }
     void cleanup() {
@@ -190,7 +196,58 @@ private slots:
 
         const QString menu = MenuWindow();
         QVERIFY(!menu.isEmpty());
-        QCOMPARE(FSession->WindowRect(menu).topLeft(), release);
+        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), release);
+        Xdotool({"key", "Escape"});
+    }
+
+    void highDpiScalingGrowsTheStripWithCrispPixels() {
+        ParkPointer();
+        FHome = std::make_unique<QTemporaryDir>();
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        FLumetta->SetEnvironment("QT_SCALE_FACTOR", "2");
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect().size(), QSize(420, 36));
+
+        // Once painted, the strip holds only the artwork's colours, and every
+        // picture pixel is a two by two block: nothing is smoothed.
+        auto onlyArtworkColours = [](const QImage& image) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (pixel != Red && pixel != Blue && pixel != qRgb(255, 255, 255)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        QImage strip;
+        // Scaled, the place (320, 320) is (640, 640) on the screen, so the
+        // strip's last columns lie beyond the 1024-pixel-wide screen.
+        const QRect visible(0, 0, 1024 - 640, 36);
+        QTRY_VERIFY(onlyArtworkColours(strip = Strip().copy(visible)));
+        for (int y = 0; y < visible.height(); y += 2) {
+            for (int x = 0; x < visible.width(); x += 2) {
+                const QRgb pixel = strip.pixel(x, y);
+                QVERIFY2(strip.pixel(x + 1, y) == pixel && strip.pixel(x, y + 1) == pixel &&
+                             strip.pixel(x + 1, y + 1) == pixel,
+                         qPrintable(QStringLiteral("block at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
+    void contextMenuKeyOpensTheMenuAtTheWindowsCorner() {
+        StartLumetta();
+        // A click gives the strip the keyboard focus.
+        const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
+        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        Xdotool({"click", "1"});
+        QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), FLumetta->WindowId());
+        Xdotool({"key", "Menu"});
+        const QString menu = MenuWindow();
+
+        QVERIFY(!menu.isEmpty());
+        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320, 320));
         Xdotool({"key", "Escape"});
     }
 

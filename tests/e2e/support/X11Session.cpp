@@ -4,10 +4,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
-#include <unistd.h>
 
 namespace {
 QProcessEnvironment ToolEnvironment(const QString& display) {
@@ -37,9 +37,21 @@ X11Session::X11Session() {
             return;
         }
     }
-    int number = 100 + static_cast<int>(getpid() % 700);
-    while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
-        ++number;
+    // Several test programs run at once: each tries free display numbers of
+    // its own until a server and a window manager of its own are up.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (StartOn(QRandomGenerator::global()->bounded(100, 1000))) {
+            FError.clear();
+            return;
+        }
+        Stop();
+    }
+}
+
+bool X11Session::StartOn(int number) {
+    if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+        FError = QStringLiteral("display :%1 is taken").arg(number);
+        return false;
     }
     FDisplay = QStringLiteral(":%1").arg(number);
     FServer = std::make_unique<QProcess>();
@@ -48,27 +60,32 @@ X11Session::X11Session() {
                    {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
     const bool serverUp = WaitUntil(
         [&] {
-            return FServer->state() == QProcess::Running && !Tool("xdpyinfo", {}, 2000).isEmpty();
+            return FServer->state() == QProcess::NotRunning ||
+                   !Tool("xdpyinfo", {}, 5000).isEmpty();
         },
-        15000);
-    if (!serverUp) {
+        30000);
+    if (!serverUp || FServer->state() != QProcess::Running) {
         FError = QStringLiteral("Xvfb did not start on %1").arg(FDisplay);
-        return;
+        return false;
     }
     FWindowManager = std::make_unique<QProcess>();
     FWindowManager->setProcessEnvironment(ToolEnvironment(FDisplay));
     FWindowManager->start("openbox", {});
     const bool managerUp = WaitUntil(
         [&] {
-            return Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            return FWindowManager->state() == QProcess::NotRunning ||
+                   Tool("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
         },
-        15000);
-    if (!managerUp) {
-        FError = QStringLiteral("openbox did not start");
+        30000);
+    if (!managerUp || FWindowManager->state() != QProcess::Running) {
+        FError = QStringLiteral("openbox did not start on %1: %2")
+                     .arg(FDisplay, QString::fromUtf8(FWindowManager->readAllStandardError()));
+        return false;
     }
+    return true;
 }
 
-X11Session::~X11Session() {
+void X11Session::Stop() {
     for (auto* process : {FWindowManager.get(), FServer.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();
@@ -78,6 +95,12 @@ X11Session::~X11Session() {
             }
         }
     }
+    FWindowManager.reset();
+    FServer.reset();
+}
+
+X11Session::~X11Session() {
+    Stop();
 }
 
 QString X11Session::Tool(const QString& program, const QStringList& arguments,
@@ -191,6 +214,9 @@ bool LumettaProcess::Start(const QString& procFixture) {
     env.remove("XDG_CONFIG_HOME");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_SCALE_FACTOR");
+    for (const QString& name : FExtraEnvironment.keys()) {
+        env.insert(name, FExtraEnvironment.value(name));
+    }
     FProcess.setProcessEnvironment(env);
     FProcess.setProcessChannelMode(QProcess::MergedChannels);
     FProcess.setWorkingDirectory(FHome);

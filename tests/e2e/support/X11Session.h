@@ -37,6 +37,9 @@ public:
     QString FindWindowOfPid(qint64 pid, int timeoutMs = 10000) const;
 
 private:
+    bool StartOn(int displayNumber);
+    void Stop();
+
     QString FError;
     QString FDisplay;
     std::unique_ptr<QProcess> FServer;
@@ -51,6 +54,10 @@ public:
     LumettaProcess(const X11Session& session, const QString& home);
     ~LumettaProcess();
 
+    // An environment variable for the next Start, e.g. Qt's scale factor.
+    void SetEnvironment(const QString& name, const QString& value) {
+        FExtraEnvironment.insert(name, value);
+    }
     // procFixture: a folder with stat and meminfo, or empty for the real /proc.
     bool Start(const QString& procFixture = QString());
     // Whether fixture files can be mounted here; otherwise why not.
@@ -73,4 +80,5 @@ private:
     QProcess FProcess;
     QString FWindowId;
     QString FOutput;
+    QProcessEnvironment FExtraEnvironment;
 };

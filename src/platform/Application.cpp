@@ -5,12 +5,18 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 TApplication* Application = nullptr;
 
 TApplication::TApplication()
     : FTitle(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
     Application = this;
+    // The program ends when its main form closes (Terminate), never on its
+    // own: Qt would quit when the last window it counts closes, a message
+    // box for one (the forms do not count), and its quit first asks every
+    // window to close, which runs the main form's close handler.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 TApplication::~TApplication() {

@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(FBoxes[0].Text, QStringLiteral("'FMain->Left' の設定に失敗しました."));
     }
 
+    // A message box is the kind of window Qt counts for its automatic quit;
+    // closing one must not close the main form, which would run its close
+    // handler and end the program.
+    void closingAnotherWindowLeavesTheProgramRunning() {
+        TForm* main = nullptr;
+        Application->CreateForm(main);
+        int closes = 0;
+        main->OnClose = [&](QObject*, TCloseAction&) { ++closes; };
+        bool stillRunning = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = new QWidget;
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->show();
+            QTimer::singleShot(20, box, &QWidget::close);
+        });
+        QTimer::singleShot(200, [&] {
+            stillRunning = closes == 0 && !Application->Terminated();
+            main->Close();
+        });
+        Application->Run();
+        QVERIFY(stillRunning);
+        QCOMPARE(closes, 1);
+    }
+
     void closingAnotherFormHidesIt() {
         TForm* main = nullptr;
         TForm* dialog = nullptr;

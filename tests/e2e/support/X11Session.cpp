@@ -361,10 +361,6 @@ bool LumettaProcess::RunInMountNamespace(const QStringList& command) const {
            tool.exitCode() == 0;
 }
 
-QString LumettaProcess::HivePath() const {
-    return FHome + QStringLiteral("/.config/lumetta/user.reg");
-}
-
 bool LumettaProcess::WaitForStrip(int timeoutMs) {
     return WaitUntil([this] { return FindStripAgain(); }, timeoutMs);
 }

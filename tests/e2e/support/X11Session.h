@@ -82,9 +82,6 @@ public:
     // read-only folder back; false when it fails.
     bool RunInMountNamespace(const QStringList& command) const;
 
-    // Where the program keeps its settings under its HOME.
-    QString HivePath() const;
-
     QString WindowId() const { return FWindowId; }
     // Finds the strip again after its window was made anew; false when none.
     bool FindStripAgain();

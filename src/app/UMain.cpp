@@ -217,6 +217,12 @@ template <class Write> void TFMain::WriteSetting(Write write) {
 
 void TFMain::FormClose(QObject*, TCloseAction&) {
     UMain::Reg->SetRootKey(HKEY_CURRENT_USER);
+    // The change of root normally closes the key a failed read or write left
+    // open, since a tick comes in between. Without a tick (the sampling
+    // stopped, or a close right after a failed one) the root is already this
+    // one and the key still open, and the settings key would be opened below
+    // itself.
+    UMain::Reg->CloseKey();
     WriteSetting(
         [this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Left"), Left()); });
     WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Top"), Top()); });

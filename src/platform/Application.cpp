@@ -12,9 +12,10 @@ TApplication* Application = nullptr;
 TApplication::TApplication()
     : FTitle(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
     Application = this;
-    // The program ends when its main form closes, and only then. Qt would
-    // also end it when the last window that counts for it closed: a message
-    // box, since the forms do not count.
+    // The program ends when its main form closes (Terminate), never on its
+    // own: Qt would quit when the last window it counts closes, a message
+    // box for one (the forms do not count), and its quit first asks every
+    // window to close, which runs the main form's close handler.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 

@@ -66,6 +66,12 @@ void TTimer::timerEvent(QTimerEvent* event) {
         QObject::timerEvent(event);
         return;
     }
+    // Once the program is ending, the loop may still hand out a tick that was
+    // due in the same pass as the close; the handlers' objects may be gone by
+    // then (the monitor's close releases its registry object), so no tick runs.
+    if (Application && Application->Terminated()) {
+        return;
+    }
     if (FInterval > INT_MAX) {
         // A long period runs as pieces: fire only when the whole period is over.
         StopTimer();

@@ -145,8 +145,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("no aggregate cpu line") << "proc/missing-lines" << Usage;
         QTest::newRow("no MemFree line") << "proc/missing-lines" << FreePages;
-        QTest::newRow("no stat file") << "proc/does-not-exist" << Usage;
-        QTest::newRow("no meminfo file") << "proc/does-not-exist" << FreePages;
+        // A source folder without the files; a missing folder has no keys at all.
+        QTest::newRow("no stat file") << "proc" << Usage;
+        QTest::newRow("no meminfo file") << "proc" << FreePages;
     }
     void missingFiguresRaiseTheReadError() {
         QFETCH(QString, folder);

@@ -114,6 +114,20 @@ private slots:
         QVERIFY(!timer.Running());
     }
 
+    // A tick due in the same pass of the loop as the close that ends the
+    // program must not run: the close handler has released what ticks use.
+    void noTickOnceTheProgramEnds() {
+        RecordingTimer timer;
+        int ticks = 0;
+        timer.SetInterval(1);
+        timer.SetOnTimer([&](QObject*) { ++ticks; });
+        QTRY_VERIFY(ticks >= 1);
+        Application->Terminate();
+        const int endedAt = ticks;
+        QTest::qWait(50);
+        QCOMPARE(ticks, endedAt);
+    }
+
     void errorInTickIsReportedAndTimerGoesOn() {
         QStringList boxes;
         SetMessageBoxHook(

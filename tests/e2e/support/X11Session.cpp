@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 QProcessEnvironment ToolEnvironment(const QString& display) {
@@ -187,20 +189,81 @@ QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
     QString id;
     WaitUntil(
         [&] {
-            // xdotool matches names without regard to case; "lumetta" is not "Lumetta".
-            const QStringList ids = Tool("xdotool", {"search", "--onlyvisible", "--name",
-                                                     "^" + QRegularExpression::escape(name) + "$"})
-                                        .split('\n', Qt::SkipEmptyParts);
-            for (const QString& candidate : ids) {
-                if (Tool("xdotool", {"getwindowname", candidate}).trimmed() == name) {
-                    id = candidate;
-                    return true;
+            // xdotool matches without regard to case ("lumetta" is the strip,
+            // "Lumetta" an error box) and takes POSIX patterns, in which an
+            // escaped blank matches nothing; so the pattern lets any character
+            // stand for a sign, and each candidate's name is checked.
+            QString pattern = name;
+            for (QChar& c : pattern) {
+                if (!c.isLetterOrNumber()) {
+                    c = QLatin1Char('.');
                 }
             }
-            return false;
+            const QStringList candidates =
+                Tool("xdotool", {"search", "--onlyvisible", "--name", "^" + pattern + "$"})
+                    .split('\n', Qt::SkipEmptyParts);
+            id.clear();
+            for (const QString& candidate : candidates) {
+                if (WindowName(candidate) == name) {
+                    id = candidate;
+                    break;
+                }
+            }
+            return !id.isEmpty();
         },
         timeoutMs);
     return id;
+}
+
+QString X11Session::WindowName(const QString& windowId) const {
+    // WM_NAME(UTF8_STRING) = "name"
+    const QString line = Property(windowId, "WM_NAME");
+    const qsizetype quote = line.indexOf(QLatin1String(" = \""));
+    if (quote < 0 || !line.endsWith('"')) {
+        return {};
+    }
+    return line.mid(quote + 4).chopped(1);
+}
+
+QStringList X11Session::VisibleWindowsOfPid(qint64 pid) const {
+    return Tool("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+bool X11Session::RequestClose(const QStringList& windowIds) const {
+    const QByteArray display = FDisplay.toLocal8Bit();
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(display.constData(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) {
+        return false;
+    }
+    const char name[] = "_NET_CLOSE_WINDOW";
+    std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
+        xcb_intern_atom_reply(connection.get(),
+                              xcb_intern_atom(connection.get(), 0, sizeof name - 1, name), nullptr),
+        std::free);
+    if (!atom) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    for (const QString& id : windowIds) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id.toUInt(nullptr, 0);
+        message.type = atom->atom;
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = 2; // from a pager: a person's request
+        xcb_send_event(connection.get(), 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    // A round trip before the connection goes: the server may drop requests
+    // still unread when a client hangs up right after sending them.
+    std::unique_ptr<xcb_get_input_focus_reply_t, void (*)(void*)> done(
+        xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr),
+        std::free);
+    return done != nullptr;
 }
 
 QString X11Session::FindWindowOfPid(qint64 pid, int timeoutMs) const {
@@ -238,7 +301,7 @@ QString LumettaProcess::MountNamespaceProblem() {
     return {};
 }
 
-bool LumettaProcess::Start(const QString& procFixture) {
+bool LumettaProcess::Launch(const QString& procFixture) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", FSession.Display());
     env.insert("HOME", FHome);
@@ -255,16 +318,28 @@ bool LumettaProcess::Start(const QString& procFixture) {
     FProcess.setWorkingDirectory(FHome);
     QObject::connect(&FProcess, &QProcess::readyRead,
                      [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
-    if (procFixture.isEmpty()) {
+    if (procFixture.isEmpty() && FReadOnlyFolders.isEmpty()) {
         FProcess.start(LUMETTA_BINARY, {});
     } else {
         // The same process becomes lumetta, so its pid finds its window.
-        FProcess.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
-                                   R"(mount --bind "$1/stat" /proc/stat && )"
-                                   R"(mount --bind "$1/meminfo" /proc/meminfo && exec "$2")",
-                                   "sh", procFixture, LUMETTA_BINARY});
+        FProcess.start("unshare",
+                       QStringList{"-m", "--propagation", "private", "sh", "-c",
+                                   R"(p="$1"; b="$2"; shift 2; )"
+                                   R"(if [ -n "$p" ]; then )"
+                                   R"(mount --bind "$p/stat" /proc/stat && )"
+                                   R"(mount --bind "$p/meminfo" /proc/meminfo || exit 1; )"
+                                   R"(fi; )"
+                                   R"(for d in "$@"; do mount --bind "$d" "$d" && )"
+                                   R"(mount -o remount,bind,ro "$d" || exit 1; done; )"
+                                   R"(exec "$b")",
+                                   "sh", procFixture, LUMETTA_BINARY} +
+                           FReadOnlyFolders);
     }
-    if (!FProcess.waitForStarted(10000)) {
+    return FProcess.waitForStarted(10000);
+}
+
+bool LumettaProcess::Start(const QString& procFixture) {
+    if (!Launch(procFixture)) {
         return false;
     }
     FWindowId = FSession.FindWindowOfPid(FProcess.processId());
@@ -289,37 +364,6 @@ QString LumettaProcess::HivePath() const {
     return FHome + "/.config/lumetta/user.reg";
 }
 
-bool LumettaProcess::ChooseMenuItem(int index) {
-    const QPoint at = Rect().topLeft() + QPoint(180, 9);
-    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-    FSession.Tool("xdotool", {"click", "3"});
-    // The menu is the one window of the process at the pointer.
-    const bool opened = WaitUntil(
-        [&] {
-            const QStringList ids = FSession
-                                        .Tool("xdotool", {"search", "--onlyvisible", "--pid",
-                                                          QString::number(FProcess.processId())})
-                                        .split('\n', Qt::SkipEmptyParts);
-            for (const QString& id : ids) {
-                if (id != FWindowId && FSession.WindowRect(id).topLeft() == at) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        10000);
-    if (!opened) {
-        return false;
-    }
-    QStringList keys{"key", "--delay", "50"};
-    for (int i = 0; i <= index; ++i) {
-        keys << "Down";
-    }
-    keys << "Return";
-    FSession.Tool("xdotool", keys);
-    return true;
-}
-
 QString LumettaProcess::Output() const {
     return FOutput;
 }
@@ -337,4 +381,72 @@ bool LumettaProcess::WaitForExit(int timeoutMs) {
 
 void LumettaProcess::Terminate() {
     FProcess.terminate();
+}
+
+bool LumettaProcess::RunInMountNamespace(const QStringList& command) const {
+    QProcess tool;
+    tool.start("nsenter",
+               QStringList{"--target", QString::number(FProcess.processId()), "--mount", "--"} +
+                   command);
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
+bool LumettaProcess::WaitForStrip(int timeoutMs) {
+    return WaitUntil([this] { return FindStripAgain(); }, timeoutMs);
+}
+
+QString LumettaProcess::MenuWindow(int timeoutMs) const {
+    QString menu;
+    WaitUntil(
+        [&] {
+            for (const QString& id : FSession.VisibleWindowsOfPid(FProcess.processId())) {
+                // A window of its own that the window manager leaves alone, and
+                // not the hint that hovering shows.
+                if (id != FWindowId &&
+                    FSession.Tool("xwininfo", {"-id", id})
+                        .contains(QLatin1String("Override Redirect State: yes")) &&
+                    !FSession.Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
+                    menu = id;
+                }
+            }
+            return !menu.isEmpty();
+        },
+        timeoutMs);
+    return menu;
+}
+
+QString LumettaProcess::OpenMenu() {
+    // The right end of the strip is plain background, away from the labels'
+    // hints.
+    const QPoint at = Rect().topLeft() + QPoint(200, 9);
+    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+    FSession.Tool("xdotool", {"click", "3"});
+    return MenuWindow();
+}
+
+bool LumettaProcess::ClickMenuItem(int index, int itemCount) {
+    const QString menu = OpenMenu();
+    if (menu.isEmpty()) {
+        return false;
+    }
+    const QRect rect = FSession.WindowRect(menu);
+    const QPoint at(rect.left() + rect.width() / 2,
+                    rect.top() + rect.height() * (2 * index + 1) / (2 * itemCount));
+    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+    FSession.Tool("xdotool", {"click", "1"});
+    return true;
+}
+
+bool LumettaProcess::ChooseMenuItem(int index) {
+    if (OpenMenu().isEmpty()) {
+        return false;
+    }
+    QStringList keys{"key", "--delay", "50"};
+    for (int i = 0; i <= index; ++i) {
+        keys << "Down";
+    }
+    keys << "Return";
+    FSession.Tool("xdotool", keys);
+    return true;
 }

@@ -1,0 +1,509 @@
+#include "HiveText.h"
+#include "support/X11Session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Runs a helper that checks with QVERIFY and the like, and leaves the test
+// when one of its checks failed: a failed check returns from the helper only.
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed()) {                                                          \
+            return;                                                                                \
+        }                                                                                          \
+    } while (false)
+
+namespace {
+const QRgb White = qRgb(255, 255, 255);
+// The lower band of the test's skin, which becomes the strip's background.
+const QRgb SkinGreen = qRgb(0, 160, 0);
+
+const QByteArray Head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
+
+// The settings key with these value lines, as the hive file spells it.
+QByteArray Hive(const QByteArrayList& lines) {
+    QByteArray text = Head;
+    for (const QByteArray& line : lines) {
+        text += line + '\n';
+    }
+    return text + '\n';
+}
+
+// What a close leaves with the strip at (100, 50), an interval of 500, always
+// on top, the skin box unchecked and "none".
+const QByteArrayList Example = {
+    "\"FMain->Left\"=dword:00000064", "\"FMain->Top\"=dword:00000032",
+    "\"Interval\"=dword:000001f4",    "\"fsStayOnTop\"=dword:00000001",
+    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
+};
+// What a first run closed untouched leaves.
+const QByteArrayList Defaults = {
+    "\"FMain->Left\"=dword:00000140", "\"FMain->Top\"=dword:00000140",
+    "\"Interval\"=dword:000003e8",    "\"fsStayOnTop\"=dword:00000001",
+    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
+};
+
+// Lines with one value's data changed, or the value left out when data is empty.
+QByteArrayList With(QByteArrayList lines, const QByteArray& name, const QByteArray& data) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith('"' + name + "\"=")) {
+            if (data.isEmpty()) {
+                lines.removeAt(i);
+            } else {
+                lines[i] = '"' + name + "\"=" + data;
+            }
+        }
+    }
+    return lines;
+}
+
+QByteArray Dword(qint32 value) {
+    return "dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0');
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The nine by eighteen cells of a text in the shipped glyph strip.
+QImage Rendered(const QByteArray& text) {
+    static const QImage strip =
+        QImage(":/artwork/glyphs.bmp").convertToFormat(QImage::Format_RGB32);
+    QImage row(9 * int(text.size()), 18, QImage::Format_RGB32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int cell = int(QByteArray("0123456789,.").indexOf(text[i]));
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                row.setPixel(9 * int(i) + x, y, strip.pixel(9 * cell + x, y));
+            }
+        }
+    }
+    return row;
+}
+
+// The processor counters at the program's start, then a second sample: 25 %
+// busy since boot at first, 47 % since boot at the second sample, and 75 %
+// busy between the two.
+const QByteArray FirstStat = "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n";
+const QByteArray SecondStat = "cpu  800 0 50 900 50 0 0 0 0 0\ncpu0 800 0 50 900 50 0 0 0 0 0\n";
+QByteArray Meminfo(int freeKb) {
+    return "MemTotal:       16384000 kB\nMemFree:        " + QByteArray::number(freeKb) + " kB\n";
+}
+} // namespace
+
+// Settings on a real X server with openbox: the real binary with a HOME of its
+// own, driven by the mouse and keyboard, its hive file read after it ends.
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<X11Session> FSession;
+    std::unique_ptr<QTemporaryDir> FHome;
+
+    QString Folder() const { return FHome->filePath(".config/lumetta"); }
+    QString HivePath() const { return Folder() + "/user.reg"; }
+    QByteArray ReadHive() const { return ReadFile(HivePath()); }
+    void WriteHive(const QByteArray& text) const {
+        QDir().mkpath(Folder());
+        QVERIFY(WriteFile(HivePath(), text));
+    }
+    QStringList FolderEntries() const {
+        return QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                        QDir::Name);
+    }
+
+    // A skin bitmap: white glyph cells above, SkinGreen background below.
+    QString WriteSkin() const {
+        const QString path = FHome->filePath("skin.bmp");
+        QImage skin(210, 36, QImage::Format_RGB32);
+        skin.fill(White);
+        for (int y = 18; y < 36; ++y) {
+            for (int x = 0; x < 210; ++x) {
+                skin.setPixel(x, y, SkinGreen);
+            }
+        }
+        skin.save(path, "BMP");
+        return path;
+    }
+
+    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
+    // Away from the strip, so that no hint window covers it in a screenshot.
+    void ParkPointer() const { Xdotool({"mousemove", "1000", "750"}); }
+    QImage Strip(const LumettaProcess& lumetta) const {
+        return FSession->Screenshot().copy(lumetta.Rect());
+    }
+    bool OnTop(const LumettaProcess& lumetta) const {
+        return FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_ABOVE");
+    }
+
+    // Drags the strip by its background with the left button until its
+    // corner is at the place given.
+    void Drag(LumettaProcess& lumetta, const QPoint& to) const {
+        const QPoint grip(200, 9);
+        const QPoint from = lumetta.Rect().topLeft() + grip;
+        const QPoint by = to + grip - from;
+        Xdotool({"mousemove", QString::number(from.x()), QString::number(from.y())});
+        Xdotool({"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at = from + by * step / 4;
+            Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        }
+        Xdotool({"mouseup", "1"});
+        QTRY_COMPARE(lumetta.Rect().topLeft(), to);
+    }
+
+    // The error box, once it is on the screen: the application's title as caption.
+    QString ErrorBox() const { return FSession->FindWindow("Lumetta"); }
+
+    void DismissWithReturn(const QString& window) const {
+        Xdotool({"windowactivate", "--sync", window});
+        QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), window);
+        Xdotool({"key", "Return"});
+        QTRY_VERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
+    }
+
+    void ExpectExitCodeZero(LumettaProcess& lumetta) const {
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
+        QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lumetta.Process().exitCode(), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        FSession = std::make_unique<X11Session>();
+        if (!FSession->Error().isEmpty()) {
+            QFAIL(qPrintable(FSession->Error()));
+        }
+    }
+    void init() {
+        ParkPointer();
+        FHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(FHome->isValid());
+    }
+    void cleanup() { FHome.reset(); }
+    void cleanupTestCase() { FSession.reset(); }
+
+    // Nothing is read into being: the first close makes the file, and what
+    // it writes is the state the first start had.
+    void firstStartUsesTheDefaultsAndWritesOnlyAtClose() {
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        QTRY_VERIFY(OnTop(lumetta));
+        QVERIFY(!QFileInfo::exists(Folder()));
+
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), Hive(Defaults));
+    }
+
+    void closeSavesWhatTheUserSetAndTheNextStartRestoresIt() {
+        {
+            LumettaProcess lumetta(*FSession, FHome->path());
+            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+            QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+            CHECKED(Drag(lumetta, QPoint(100, 50)));
+
+            // "オプション", by mouse: Return's release would reach the dialog's
+            // interval field and apply it at once.
+            QVERIFY(lumetta.ClickMenuItem(0, 3));
+            const QString dialog = FSession->FindWindow("lumetta ver 2.0");
+            QVERIFY(!dialog.isEmpty());
+            QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), dialog);
+            Xdotool({"key", "ctrl+a"});
+            Xdotool({"type", "500"});
+            Xdotool({"key", "Return"});
+            QTRY_VERIFY(FSession->FindWindow("lumetta ver 2.0", 0).isEmpty());
+
+            QVERIFY(lumetta.ChooseMenuItem(2));
+            CHECKED(ExpectExitCodeZero(lumetta));
+            QCOMPARE(ReadHive(), Hive(Example));
+        }
+
+        // The next run shows that state and, closed untouched, writes it again.
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QTRY_VERIFY(OnTop(lumetta));
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), Hive(Example));
+    }
+
+    void stayOnTopOffStartsAnOrdinaryWindow() {
+        CHECKED(WriteHive(Hive(With(Example, "fsStayOnTop", Dword(0)))));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        // Managed by now: the window manager has taken the taskbar state.
+        QTRY_VERIFY(
+            FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        QVERIFY(!OnTop(lumetta));
+
+        // The menu item was unchecked: choosing it checks it and puts the
+        // window on top.
+        QVERIFY(lumetta.ChooseMenuItem(1));
+        QTRY_VERIFY(lumetta.FindStripAgain() && OnTop(lumetta));
+    }
+
+    // Whether the statistics started shows in the first tick's processor
+    // usage: after a start reading it is the usage since that reading, without
+    // one the usage since boot. The counters move once, after the moment the
+    // start reading would have been taken and before the first tick.
+    void failedReadKeepsTheFormsStateAndSkipsTheStatisticsStart_data() {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<bool>("errorBox");
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QByteArray>("usage");
+
+        QTest::newRow("all six read: the statistics start")
+            << Hive(With(Example, "Interval", Dword(1000))) << false << QPoint(100, 50)
+            << QByteArray("75");
+        // Each value after Left would change what shows: the place, no
+        // sampling at all, an ordinary window.
+        QTest::newRow("FMain->Left absent: they do not")
+            << Hive(With(With(With(Example, "FMain->Left", {}), "Interval", Dword(0)),
+                         "fsStayOnTop", Dword(0)))
+            << true << QPoint(195, 101) << QByteArray("47");
+    }
+    void failedReadKeepsTheFormsStateAndSkipsTheStatisticsStart() {
+        QFETCH(QByteArray, hive);
+        QFETCH(bool, errorBox);
+        QFETCH(QPoint, place);
+        QFETCH(QByteArray, usage);
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        CHECKED(WriteHive(hive));
+        QTemporaryDir proc;
+        const QString stat = proc.filePath("stat");
+        const QString meminfo = proc.filePath("meminfo");
+
+        // The first tick comes a full period after the timer is made, which
+        // is after the launch; a start slower than that is tried again.
+        std::unique_ptr<LumettaProcess> lumetta;
+        bool beforeTheFirstTick = false;
+        for (int attempt = 0; attempt < 5 && !beforeTheFirstTick; ++attempt) {
+            QVERIFY(WriteFile(stat, FirstStat));
+            QVERIFY(WriteFile(meminfo, Meminfo(4194304)));
+            lumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY2(lumetta->Launch(proc.path()), qPrintable(lumetta->Output()));
+            // The box comes up inside the creation handler, the strip after it.
+            const bool up = errorBox ? !ErrorBox().isEmpty() : lumetta->WaitForStrip();
+            QVERIFY2(up, qPrintable(lumetta->Output()));
+            QVERIFY(WriteFile(stat, SecondStat));
+            beforeTheFirstTick = clock.elapsed() < 1000;
+            if (!beforeTheFirstTick) {
+                if (errorBox) {
+                    CHECKED(DismissWithReturn(ErrorBox()));
+                }
+                lumetta.reset();
+            }
+        }
+        if (!beforeTheFirstTick) {
+            QSKIP("the program never came up within its first sampling period; too busy here");
+        }
+        if (errorBox) {
+            CHECKED(DismissWithReturn(ErrorBox()));
+            QVERIFY(lumetta->WaitForStrip());
+        }
+        QTRY_COMPARE(lumetta->Rect(), QRect(place, QSize(210, 18)));
+        QTRY_VERIFY(OnTop(*lumetta));
+
+        const QImage expected = Rendered(usage);
+        QTRY_COMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
+        // Sampling goes on every second: a new memory figure shows.
+        const QImage pages = Rendered("1,048,576");
+        QTRY_COMPARE(Strip(*lumetta).copy(104, 0, pages.width(), 18), pages);
+        QVERIFY(WriteFile(meminfo, Meminfo(2097152)));
+        const QImage fewer = Rendered("524,288");
+        QTRY_COMPARE(Strip(*lumetta).copy(104, 0, fewer.width(), 18), fewer);
+        QCOMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
+    }
+
+    void skinLoadsAtStartWhenAsked() {
+        CHECKED(WriteHive(Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName",
+                                    '"' + QFile::encodeName(WriteSkin()) + '"'))));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QTRY_COMPARE(Strip(lumetta).pixel(209, 0), SkinGreen);
+        const QImage strip = Strip(lumetta);
+        QCOMPARE(strip.pixel(205, 17), SkinGreen);
+        QCOMPARE(strip.pixel(2, 9), SkinGreen);
+        // The figures are drawn with the skin's glyphs, white cells here.
+        QCOMPARE(strip.pixel(31, 9), White);
+        QCOMPARE(strip.pixel(105, 9), White);
+    }
+
+    // An error that leaves the dialog's constructor reaches the entry
+    // point's guard: the box, then the end, the strip never shown.
+    void skinFileNameNotAStringEndsTheStartUp() {
+        const QByteArray hive =
+            Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName", Dword(1)));
+        CHECKED(WriteHive(hive));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY(lumetta.Launch());
+        const QString box = ErrorBox();
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()), QStringList{box});
+
+        CHECKED(DismissWithReturn(box));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), hive);
+    }
+
+    // Instances closed at the same moment each write all six values, one
+    // value at a time: the file is always whole, and every value in it is
+    // the one or the other instance's.
+    void instancesClosingAtOnceLeaveOneWholeFile() {
+        const QByteArray skin = '"' + QFile::encodeName(WriteSkin()) + '"';
+        int mixed = 0;
+        for (int round = 0; round < 8; ++round) {
+            const QByteArrayList first = {"\"FMain->Left\"=" + Dword(100 + round),
+                                          "\"FMain->Top\"=" + Dword(60),
+                                          "\"Interval\"=" + Dword(500),
+                                          "\"fsStayOnTop\"=" + Dword(1),
+                                          "\"UseSkin\"=" + Dword(1),
+                                          "\"SkinFileName\"=" + skin};
+            const QByteArrayList second = {
+                "\"FMain->Left\"=" + Dword(400), "\"FMain->Top\"=" + Dword(300 + round),
+                "\"Interval\"=" + Dword(700),    "\"fsStayOnTop\"=" + Dword(0),
+                "\"UseSkin\"=" + Dword(0),       "\"SkinFileName\"=\"none\""};
+            // Neither instance's: so that both must write every value.
+            const QByteArrayList neither = {
+                "\"FMain->Left\"=" + Dword(7), "\"FMain->Top\"=" + Dword(7),
+                "\"Interval\"=" + Dword(7),    "\"fsStayOnTop\"=" + Dword(2),
+                "\"UseSkin\"=" + Dword(2),     "\"SkinFileName\"=\"neither\""};
+
+            CHECKED(WriteHive(Hive(first)));
+            LumettaProcess a(*FSession, FHome->path());
+            QVERIFY2(a.Start(), qPrintable(a.Output()));
+            QTRY_COMPARE(a.Rect().topLeft(), QPoint(100 + round, 60));
+            CHECKED(WriteHive(Hive(second)));
+            LumettaProcess b(*FSession, FHome->path());
+            QVERIFY2(b.Start(), qPrintable(b.Output()));
+            QTRY_COMPARE(b.Rect().topLeft(), QPoint(400, 300 + round));
+            CHECKED(WriteHive(Hive(neither)));
+
+            QVERIFY(FSession->RequestClose({a.WindowId(), b.WindowId()}));
+            CHECKED(ExpectExitCodeZero(a));
+            CHECKED(ExpectExitCodeZero(b));
+
+            const QByteArray text = ReadHive();
+            QVERIFY2(ParseHive(text), text.constData());
+            QVERIFY2(text.startsWith(Head) && text.endsWith("\n\n"), text.constData());
+            const QByteArrayList lines = text.mid(Head.size()).chopped(2).split('\n');
+            QCOMPARE(lines.size(), 6);
+            int firsts = 0;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                QVERIFY2(lines[i] == first[i] || lines[i] == second[i], lines[i].constData());
+                firsts += lines[i] == first[i];
+            }
+            mixed += firsts != 0 && firsts != 6;
+            QCOMPARE(FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
+        }
+        qInfo("%d of the rounds left values of both instances", mixed);
+    }
+
+    // A halt, as at a shutdown, saves nothing, whatever changed.
+    void sigtermSavesNothing() {
+        CHECKED(WriteHive(Hive(Example)));
+        const QStringList entries = FolderEntries();
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
+        CHECKED(Drag(lumetta, QPoint(250, 200)));
+
+        lumetta.Terminate();
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), Hive(Example));
+        QCOMPARE(FolderEntries(), entries);
+    }
+
+    // A file that does not parse reads as no settings, and the close keeps it
+    // aside, byte for byte, before it writes a new one.
+    void unparseableFileIsKeptAside() {
+        const QByteArray garbage = "Left=100\nTop=50\n";
+        CHECKED(WriteHive(garbage));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), Hive(Defaults));
+        const QStringList aside =
+            FolderEntries().filter(QRegularExpression("^user\\.reg\\.corrupt-\\d{8}T\\d{6}Z$"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ReadFile(Folder() + '/' + aside.first()), garbage);
+        QCOMPARE(FolderEntries().size(), 3); // with the lock file
+    }
+
+    // The first write refused: the error box, and the program runs on. Each
+    // further close runs the handler again from its beginning; once the
+    // folder takes writes again, that close saves everything and ends.
+    void readOnlyConfigFolderKeepsTheProgramRunning() {
+        CHECKED(WriteHive(Hive(Example)));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        // Root writes into read-only folders all the same, but not into a
+        // read-only mount.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            const QString problem = LumettaProcess::MountNamespaceProblem();
+            if (!problem.isEmpty()) {
+                QSKIP(qPrintable("running as root, and " + problem));
+            }
+            lumetta.SetReadOnlyFolders({Folder()});
+        } else {
+            ::chmod(QFile::encodeName(HivePath()).constData(), 0444);
+            ::chmod(QFile::encodeName(Folder()).constData(), 0555);
+        }
+        auto giveBack = [&] {
+            return root ? lumetta.RunInMountNamespace({"umount", Folder()})
+                        : ::chmod(QFile::encodeName(Folder()).constData(), 0755) == 0;
+        };
+        struct TGiveBack {
+            std::function<bool()> Run;
+            ~TGiveBack() { Run(); }
+        } guard{[&] { return root || giveBack(); }};
+
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
+        CHECKED(Drag(lumetta, QPoint(150, 80)));
+
+        for (int close = 1; close <= 2; ++close) {
+            QVERIFY(lumetta.ChooseMenuItem(2));
+            const QString box = ErrorBox();
+            QVERIFY2(!box.isEmpty(), qPrintable(QStringLiteral("close %1").arg(close)));
+            CHECKED(DismissWithReturn(box));
+            QVERIFY(!lumetta.WaitForExit(1000));
+            QVERIFY(lumetta.FindStripAgain());
+            QCOMPARE(lumetta.Rect().topLeft(), QPoint(150, 80));
+        }
+        QCOMPARE(ReadHive(), Hive(Example));
+
+        QVERIFY(giveBack());
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(),
+                 Hive(With(With(Example, "FMain->Left", Dword(150)), "FMain->Top", Dword(80))));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -21,9 +21,8 @@ class TestMonitor : public QObject {
         qputenv("XDG_CONFIG_HOME", FConfig->path().toUtf8());
         TPerfStats::SetProcessSourceFolder(procFolder);
         FBoxes.clear();
-        SetMessageBoxHook([this](TMessageBoxKind, const QString&, const QString& text) {
-            FBoxes << text;
-        });
+        SetMessageBoxHook(
+            [this](TMessageBoxKind, const QString&, const QString& text) { FBoxes << text; });
         FApplication = std::make_unique<TApplication>();
         UMain::Reg = std::make_unique<TRegistry>();
         UOption::Reg = std::make_unique<TRegistry>();

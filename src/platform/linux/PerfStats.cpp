@@ -4,8 +4,8 @@
 #include "ProcStat.h"
 #include "ReadWholeFile.h"
 
-#include <memory>
 #include <QFile>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,10 +1,8 @@
 #include "Application.h"
-#include "MessageBox.h"
-#include "PerfStats.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "support/ProgramFixture.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The monitor window on the offscreen platform, with captured /proc files
@@ -12,32 +10,15 @@
 class TestMonitor : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> FConfig;
-    std::unique_ptr<TApplication> FApplication;
-    QStringList FBoxes;
+    std::unique_ptr<TProgramFixture> FProgram;
 
     void CreateProgram(const QString& procFolder) {
-        FConfig = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", FConfig->path().toUtf8());
-        TPerfStats::SetProcessSourceFolder(procFolder);
-        FBoxes.clear();
-        SetMessageBoxHook(
-            [this](TMessageBoxKind, const QString&, const QString& text) { FBoxes << text; });
-        FApplication = std::make_unique<TApplication>();
-        UMain::Reg = std::make_unique<TRegistry>();
-        UOption::Reg = std::make_unique<TRegistry>();
-        Application->CreateForm(FMain);
-        Application->CreateForm(FOption);
+        FProgram = std::make_unique<TProgramFixture>(QByteArray(), procFolder);
+        QVERIFY(FProgram->Start());
     }
 
 private slots:
-    void cleanup() {
-        FApplication.reset();
-        UMain::Reg.reset();
-        UOption::Reg.reset();
-        SetMessageBoxHook({});
-        FConfig.reset();
-    }
+    void cleanup() { FProgram.reset(); }
 
     void startAndTicksShowTheFigures() {
         CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
@@ -49,7 +30,7 @@ private slots:
         FMain->Timer1Timer(FMain->Timer1);
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
         QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("1,048,576"));
-        QVERIFY(FBoxes.isEmpty());
+        QVERIFY(FProgram->BoxTexts().isEmpty());
     }
 
     void missingStatisticsSetTheFailureTexts() {
@@ -61,7 +42,7 @@ private slots:
         QCOMPARE(FMain->Caption(), QStringLiteral("cannot"));
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
         QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
-        QVERIFY(FBoxes.isEmpty());
+        QVERIFY(FProgram->BoxTexts().isEmpty());
 
         // The stop puts its text into the label, not the caption.
         FMain->Close();
@@ -73,13 +54,14 @@ private slots:
     void unreadableValueIsReportedAndTheTickStops() {
         CreateProgram(LUMETTA_FIXTURES "/proc-no-memfree");
         Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
-        QCOMPARE(FBoxes, QStringList{QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.")});
+        QCOMPARE(FProgram->BoxTexts(),
+                 QStringList{QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.")});
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
         QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
         // The key it had opened stays open until the root changes.
         QVERIFY(UMain::Reg->HasOpenKey());
         FMain->Timer1Timer(FMain->Timer1);
-        QCOMPARE(FBoxes.size(), 1);
+        QCOMPARE(FProgram->BoxTexts().size(), 1);
     }
 
     void dragMovesTheWindowByThePointersMovement_data() {

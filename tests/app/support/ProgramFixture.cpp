@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-TProgramFixture::TProgramFixture(const QByteArray& hiveText)
+TProgramFixture::TProgramFixture(const QByteArray& hiveText, const QString& procFolder)
     : FOldConfigHome(qgetenv("XDG_CONFIG_HOME")),
       FHadConfigHome(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfigHome.path()));
@@ -18,7 +18,7 @@ TProgramFixture::TProgramFixture(const QByteArray& hiveText)
             qFatal("cannot write %s", qPrintable(HivePath()));
         }
     }
-    FOldProcFolder = TPerfStats::SetProcessSourceFolder(QStringLiteral(LUMETTA_FIXTURES "/proc"));
+    FOldProcFolder = TPerfStats::SetProcessSourceFolder(procFolder);
     FOldHook = SetMessageBoxHook(
         [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
             Boxes.append({kind, caption, text});

@@ -25,7 +25,9 @@ struct TShownBox {
 class TProgramFixture {
 public:
     // hiveText: the user's hive in its REGEDIT4 text form; empty for no hive.
-    explicit TProgramFixture(const QByteArray& hiveText = {});
+    // procFolder: the captured statistics the program reads.
+    explicit TProgramFixture(const QByteArray& hiveText = {},
+                             const QString& procFolder = QStringLiteral(LUMETTA_FIXTURES "/proc"));
     ~TProgramFixture();
     TProgramFixture(const TProgramFixture&) = delete;
     TProgramFixture& operator=(const TProgramFixture&) = delete;

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "BMPLabel.h"
+#include "BenchMain.h"
 
 #include <QApplication>
 #include <QImage>
@@ -28,15 +29,5 @@ static void BM_LabelPaint(benchmark::State& state) {
 BENCHMARK(BM_LabelPaint);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication qtApplication(qtArgc, argv);
-    TApplication application;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

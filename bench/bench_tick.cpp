@@ -4,6 +4,7 @@
 // tick is read as a ratio to what the kernel alone costs.
 
 #include "Application.h"
+#include "BenchMain.h"
 #include "UMain.h"
 #include "UOption.h"
 
@@ -48,15 +49,5 @@ static void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick);
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication qtApplication(qtArgc, argv);
-    TApplication application;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

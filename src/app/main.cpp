@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Startup.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "linux/DisplayPlatform.h"
@@ -38,13 +39,12 @@ int main(int, char** argv) {
     UMain::Reg = std::make_unique<TRegistry>();
     UOption::Reg = std::make_unique<TRegistry>();
 
-    try {
-        Application->Initialize();
-        Application->CreateForm(FMain);
-        Application->CreateForm(FOption);
-        Application->Run();
-    } catch (const Exception& error) {
-        Application->ShowException(error);
+    if (CreateForms()) {
+        try {
+            Application->Run();
+        } catch (const Exception& error) {
+            Application->ShowException(error);
+        }
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include "PerfStats.h"
+#include "Startup.h"
 #include "UMain.h"
 #include "UOption.h"
 
@@ -45,15 +46,7 @@ TProgramFixture::~TProgramFixture() {
 }
 
 bool TProgramFixture::Start() {
-    try {
-        Application->Initialize();
-        Application->CreateForm(FMain);
-        Application->CreateForm(FOption);
-    } catch (const Exception& error) {
-        Application->ShowException(error);
-        return false;
-    }
-    return true;
+    return CreateForms();
 }
 
 QString TProgramFixture::HivePath() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "Startup.h"
 #include "Exception.h"
 #include "HiveFile.h"
 #include "MessageBox.h"
@@ -108,15 +109,7 @@ public:
         FApplication = std::make_unique<TApplication>();
         UMain::Reg = std::make_unique<TRegistry>();
         UOption::Reg = std::make_unique<TRegistry>();
-        try {
-            Application->Initialize();
-            Application->CreateForm(FMain);
-            Application->CreateForm(FOption);
-        } catch (const Exception& error) {
-            Application->ShowException(error);
-            return false;
-        }
-        return true;
+        return CreateForms();
     }
 
     // The texts of the boxes shown so far, full stop included.

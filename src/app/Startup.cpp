@@ -1,0 +1,17 @@
+#include "Startup.h"
+
+#include "Application.h"
+#include "UMain.h"
+#include "UOption.h"
+
+bool CreateForms() {
+    try {
+        Application->Initialize();
+        Application->CreateForm(FMain);
+        Application->CreateForm(FOption);
+    } catch (const Exception& error) {
+        Application->ShowException(error);
+        return false;
+    }
+    return true;
+}

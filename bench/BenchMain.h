@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Application.h"
+#include "forms/Application.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // memory figure of the strip is painted on every timer tick: the off-screen
 // row is made, filled, six cells copied in, cut, and drawn in one go.
 
-#include "Application.h"
 #include "BMPLabel.h"
 #include "BenchMain.h"
+#include "forms/Application.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,10 +3,10 @@
 // bare read of /proc/stat and /proc/meminfo, measured in the same run so the
 // tick is read as a ratio to what the kernel alone costs.
 
-#include "Application.h"
 #include "BenchMain.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "forms/Application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

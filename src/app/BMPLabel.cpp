@@ -1,6 +1,6 @@
 #include "BMPLabel.h"
 
-#include "Canvas.h"
+#include "graphics/Canvas.h"
 
 TBitmapLabel::TBitmapLabel(QWidget* owner)
     : TGraphicControl(owner), FBaseBitmap(std::make_unique<TBitmap>()) {

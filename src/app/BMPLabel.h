@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "GraphicControl.h"
+#include "forms/GraphicControl.h"
+#include "graphics/Bitmap.h"
 
 #include <QByteArray>
 #include <QFlags>

@@ -1,8 +1,8 @@
 #include "Startup.h"
 
-#include "Application.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "forms/Application.h"
 
 bool CreateForms() {
     try {

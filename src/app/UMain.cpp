@@ -1,8 +1,8 @@
 #include "UMain.h"
 
-#include "Application.h"
-#include "SysUtils.h"
 #include "UOption.h"
+#include "core/SysUtils.h"
+#include "forms/Application.h"
 
 #include <QIcon>
 

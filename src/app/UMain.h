@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BMPLabel.h"
-#include "Form.h"
-#include "Image.h"
-#include "MenuItem.h"
-#include "Registry.h"
-#include "Timer.h"
+#include "forms/Form.h"
+#include "forms/Image.h"
+#include "forms/MenuItem.h"
+#include "forms/Timer.h"
+#include "registry/Registry.h"
 
 #include <QMenu>
 #include <QString>

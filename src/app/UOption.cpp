@@ -1,12 +1,12 @@
 #include "UOption.h"
 
-#include "Application.h"
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "MessageBox.h"
-#include "SysUtils.h"
 #include "UMain.h"
-#include "VirtualKeys.h"
+#include "core/SysUtils.h"
+#include "forms/Application.h"
+#include "forms/MessageBox.h"
+#include "forms/VirtualKeys.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 
 #include <QDir>
 #include <QIcon>

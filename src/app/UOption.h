@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Form.h"
-#include "Registry.h"
+#include "forms/Form.h"
+#include "registry/Registry.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "Application.h"
 #include "Startup.h"
 #include "UMain.h"
 #include "UOption.h"
-#include "linux/DisplayPlatform.h"
+#include "forms/Application.h"
+#include "forms/linux/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QIcon>

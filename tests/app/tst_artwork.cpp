@@ -1,7 +1,7 @@
 // The shipped artwork: 16-colour BMP resources made from the text pixel maps,
 // with the sizes, colours and extents the strip's layout relies on.
 
-#include "Bitmap.h"
+#include "graphics/Bitmap.h"
 
 #include <QFile>
 #include <QtEndian>

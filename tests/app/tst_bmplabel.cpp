@@ -7,9 +7,9 @@
 // parent that paints magenta and gives its children blue as their colour.
 
 #include "../platform/support/Backdrop.h"
-#include "Application.h"
 #include "BMPLabel.h"
-#include "Canvas.h"
+#include "forms/Application.h"
+#include "graphics/Canvas.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "Application.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "forms/Application.h"
 #include "support/ProgramFixture.h"
 
 #include <QtTest>

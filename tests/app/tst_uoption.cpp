@@ -3,9 +3,9 @@
 // reads at start, its handlers, the file chooser, and what a skin does to the
 // monitor window's background and digit labels, compared pixel by pixel.
 
-#include "Exception.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "core/Exception.h"
 #include "support/ProgramFixture.h"
 #include "support/SkinPictures.h"
 

@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "Form.h"
-#include "MessageBox.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include "forms/MessageBox.h"
 
 #include <QTimer>
 #include <QtTest>

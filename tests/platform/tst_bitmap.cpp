@@ -1,9 +1,9 @@
 // TBitmap and TCanvas: loading BMP files, resizing, assigning, and the four
 // drawing operations with their clipping and scaling.
 
-#include "Bitmap.h"
-#include "Canvas.h"
-#include "Exception.h"
+#include "core/Exception.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Canvas.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,8 +2,8 @@
 // active form, not when the focus comes back to it from a window that is no
 // form.
 
-#include "Application.h"
-#include "Form.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
 
 #include <QtTest>
 

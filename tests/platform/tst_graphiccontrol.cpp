@@ -1,9 +1,9 @@
 // TGraphicControl: painting through a canvas bound to the control, the two
 // kinds of repaint request, bounds, colour, hint and mouse routing.
 
-#include "Application.h"
-#include "Canvas.h"
-#include "GraphicControl.h"
+#include "forms/Application.h"
+#include "forms/GraphicControl.h"
+#include "graphics/Canvas.h"
 #include "support/Backdrop.h"
 
 #include <QtTest>

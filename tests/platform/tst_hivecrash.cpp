@@ -1,5 +1,5 @@
-#include "HiveText.h"
-#include "Registry.h"
+#include "registry/HiveText.h"
+#include "registry/Registry.h"
 #include "support/TempConfigHome.h"
 
 #include <QElapsedTimer>

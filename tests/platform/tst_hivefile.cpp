@@ -1,7 +1,7 @@
-#include "Exception.h"
-#include "HiveFile.h"
-#include "HiveText.h"
-#include "Registry.h"
+#include "core/Exception.h"
+#include "registry/HiveFile.h"
+#include "registry/HiveText.h"
+#include "registry/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/TempConfigHome.h"
 

@@ -1,4 +1,4 @@
-#include "HiveText.h"
+#include "registry/HiveText.h"
 
 #include <QtTest>
 

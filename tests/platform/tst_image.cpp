@@ -1,8 +1,8 @@
 // TImage: its picture unscaled at the top-left corner, automatic sizing, and
 // a repaint whenever the picture changes.
 
-#include "Canvas.h"
-#include "Image.h"
+#include "forms/Image.h"
+#include "graphics/Canvas.h"
 #include "support/Backdrop.h"
 
 #include <QtTest>

@@ -1,9 +1,9 @@
 // TKeyEvents: which key releases reach OnKeyUp, with which virtual-key code
 // and modifiers.
 
-#include "Application.h"
-#include "ControlEvents.h"
-#include "VirtualKeys.h"
+#include "forms/Application.h"
+#include "forms/ControlEvents.h"
+#include "forms/VirtualKeys.h"
 
 #include <QLineEdit>
 #include <QtTest>

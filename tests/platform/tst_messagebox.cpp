@@ -1,9 +1,9 @@
 // The message box: what it shows, who owns it, where the focus goes after
 // it, and the seam that takes boxes in tests.
 
-#include "Application.h"
-#include "Form.h"
-#include "MessageBox.h"
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include "forms/MessageBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "Exception.h"
-#include "PerfCounters.h"
-#include "PerfStats.h"
-#include "Registry.h"
+#include "core/Exception.h"
+#include "registry/Registry.h"
+#include "stats/PerfCounters.h"
+#include "stats/PerfStats.h"
 #include "support/TempConfigHome.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Exception.h"
-#include "PerfStats.h"
-#include "Registry.h"
+#include "core/Exception.h"
+#include "registry/Registry.h"
+#include "stats/PerfStats.h"
 #include "support/TempConfigHome.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "Exception.h"
-#include "SysUtils.h"
+#include "core/Exception.h"
+#include "core/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "Exception.h"
-#include "MessageBox.h"
-#include "Timer.h"
+#include "core/Exception.h"
+#include "forms/Application.h"
+#include "forms/MessageBox.h"
+#include "forms/Timer.h"
 
 #include <QtTest>
 #include <climits>

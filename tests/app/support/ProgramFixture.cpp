@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
 
-#include "PerfStats.h"
 #include "Startup.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "stats/PerfStats.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Application.h"
-#include "MessageBox.h"
+#include "forms/Application.h"
+#include "forms/MessageBox.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Application.h"
 #include "Startup.h"
-#include "Exception.h"
-#include "HiveFile.h"
-#include "MessageBox.h"
-#include "PerfStats.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "core/Exception.h"
+#include "forms/Application.h"
+#include "forms/MessageBox.h"
+#include "registry/HiveFile.h"
+#include "stats/PerfStats.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,0 +1,98 @@
+#include "forms/Application.h"
+
+#include "forms/Form.h"
+#include "forms/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication()
+    : FTitle(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
+    Application = this;
+    // The program ends when its main form closes (Terminate), never on its
+    // own: Qt would quit when the last window it counts closes, a message
+    // box for one (the forms do not count), and its quit first asks every
+    // window to close, which runs the main form's close handler.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    // The form created last goes first, as the owner destroys its components.
+    while (!FForms.empty()) {
+        FForms.pop_back();
+    }
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::FormDeleter::operator()(QWidget* form) const {
+    // The storage was allocated apart from the construction (see CreateForm).
+    void* storage = dynamic_cast<void*>(form);
+    form->~QWidget();
+    ::operator delete(storage);
+}
+
+void TApplication::AdoptForm(QWidget* form) {
+    FForms.emplace_back(form);
+    if (!FMainForm) {
+        FMainForm = form;
+    }
+}
+
+void TApplication::Run() {
+    if (FMainForm) {
+        FMainForm->show();
+    }
+    if (!FTerminated) {
+        QCoreApplication::exec();
+    }
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TApplication::Terminate() {
+    FTerminated = true;
+    // quit() would first ask every window to close, running close handlers again.
+    QCoreApplication::exit(0);
+}
+
+void TApplication::SetTaskbarButtonVisible(bool visible) {
+    FTaskbarButtonVisible = visible;
+    for (const auto& form : FForms) {
+        if (auto* f = qobject_cast<TForm*>(form.get())) {
+            f->UpdateTaskbarState();
+        }
+    }
+}
+
+void ShowWindow(HWND window, int command) {
+    if (Application && window == Application->Handle()) {
+        Application->SetTaskbarButtonVisible(command != SW_HIDE);
+        return;
+    }
+    static_cast<QWidget*>(window)->setVisible(command != SW_HIDE);
+}
+
+void TApplication::ShowException(const Exception& error) {
+    ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'));
+}
+
+QString TApplication::TitleFromExecutable(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1).toUpper() + name.mid(1).toLower();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/Exception.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+using HWND = void*;
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOW = 5;
+
+// The application object: owns the forms, runs the loop, and is the one place
+// where errors raised by handlers are reported. Qt must not see an exception
+// cross its event loop, so every handler the library calls runs inside
+// Dispatch.
+class TApplication {
+public:
+    // Needs a QApplication; it neither creates nor owns one.
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize();
+
+    // Stores the new form in reference before its constructor runs, so that
+    // code running during the construction may already use it; resets it to
+    // null and passes the error on when the construction fails. The first form
+    // created becomes the main form.
+    template <class T> void CreateForm(T*& reference);
+
+    // Shows the main form and dispatches events until Terminate.
+    void Run();
+    void ProcessMessages();
+    void Terminate();
+    bool Terminated() const { return FTerminated; }
+
+    // The standard error box: the title as caption, the message and a full
+    // stop, the stop icon, OK.
+    void ShowException(const Exception& error);
+
+    // Runs one handler; an Exception it raises is reported and the program runs on.
+    template <class F> void Dispatch(F&& handler) {
+        try {
+            std::forward<F>(handler)();
+        } catch (const Exception& error) {
+            ShowException(error);
+        }
+    }
+
+    // The window that carries the program's taskbar button. Hiding it (see
+    // ShowWindow) takes every form of the program off the taskbar and pager.
+    HWND Handle() { return this; }
+    bool TaskbarButtonVisible() const { return FTaskbarButtonVisible; }
+    void SetTaskbarButtonVisible(bool visible);
+
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString& title) { FTitle = title; }
+    QWidget* MainForm() const { return FMainForm; }
+
+    // The default title for an executable path: the file name without folder,
+    // cut at its first full stop, capitalised ("lumetta" gives "Lumetta").
+    static QString TitleFromExecutable(const QString& path);
+
+private:
+    struct FormDeleter {
+        void operator()(QWidget* form) const;
+    };
+    void AdoptForm(QWidget* form);
+
+    std::vector<std::unique_ptr<QWidget, FormDeleter>> FForms;
+    QWidget* FMainForm = nullptr;
+    QString FTitle;
+    bool FTerminated = false;
+    bool FTaskbarButtonVisible = true;
+};
+
+extern TApplication* Application;
+
+// Shows or hides a window: a form, or the application's own window.
+void ShowWindow(HWND window, int command);
+
+template <class T> void TApplication::CreateForm(T*& reference) {
+    void* storage = ::operator new(sizeof(T));
+    reference = static_cast<T*>(storage);
+    try {
+        ::new (storage) T();
+    } catch (...) {
+        ::operator delete(storage);
+        reference = nullptr;
+        throw;
+    }
+    AdoptForm(reference);
+}

@@ -1,0 +1,103 @@
+#include "forms/ControlEvents.h"
+
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include "forms/VirtualKeys.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+bool ToButton(Qt::MouseButton button, TMouseButton& result) {
+    switch (button) {
+    case Qt::LeftButton:
+        result = mbLeft;
+        return true;
+    case Qt::RightButton:
+        result = mbRight;
+        return true;
+    case Qt::MiddleButton:
+        result = mbMiddle;
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // From the pointer's screen position, which the X server reports exactly,
+    // and this control's origin as Qt has it now: a handler that converts
+    // back with the same origin gets the pointer's true movement even while
+    // Qt's idea of the window's place lags behind the server's.
+    const QPoint at = mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
+    const TShiftState shift = mouse->modifiers();
+    if (type == QEvent::MouseMove) {
+        if (OnMouseMove) {
+            Application->Dispatch([&] { OnMouseMove(control, shift, at.x(), at.y()); });
+        }
+        return true;
+    }
+    TMouseButton button;
+    if (!ToButton(mouse->button(), button)) {
+        return true;
+    }
+    // A double click is a press like any other.
+    if (type != QEvent::MouseButtonRelease) {
+        // A drag starts here: from the window's place as it is now, which the
+        // window manager may have changed since.
+        if (auto* form = qobject_cast<TForm*>(control->window())) {
+            form->ForgetFramePosition();
+        }
+        if (OnMouseDown) {
+            Application->Dispatch([&] { OnMouseDown(control, button, shift, at.x(), at.y()); });
+        }
+        return true;
+    }
+    if (OnMouseUp) {
+        Application->Dispatch([&] { OnMouseUp(control, button, shift, at.x(), at.y()); });
+    }
+    if (button == mbRight) {
+        if (auto* form = qobject_cast<TForm*>(control->window())) {
+            form->PopupAt(mouse->globalPosition().toPoint());
+        }
+    }
+    return true;
+}
+
+void TKeyEvents::Route(QWidget* control, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (!FPressed.contains(key)) {
+            FPressed.append(key);
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (keyEvent->isAutoRepeat() || FPressed.removeAll(keyEvent->key()) == 0) {
+            break;
+        }
+        if (OnKeyUp) {
+            unsigned short key = VirtualKeyOf(keyEvent);
+            const TShiftState shift = keyEvent->modifiers();
+            Application->Dispatch([&] { OnKeyUp(control, key, shift); });
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        // Keys let go while the focus is elsewhere are released there.
+        FPressed.clear();
+        break;
+    default:
+        break;
+    }
+}

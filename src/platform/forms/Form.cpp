@@ -1,0 +1,286 @@
+#include "forms/Form.h"
+
+#include "forms/Application.h"
+#include "forms/linux/X11WindowState.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QWindow>
+
+namespace {
+// The form that the focus last moved to from another form, or from none.
+// Windows that are not forms, such as message boxes and the file chooser, do
+// not take this place: coming back from one of them does not activate the
+// form again.
+QPointer<TForm>& FocusedForm() {
+    static QPointer<TForm> form;
+    return form;
+}
+} // namespace
+
+TForm* TForm::ActiveForm() {
+    return FocusedForm();
+}
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Moves are reported while no button is held too, as a form expects.
+    setMouseTracking(true);
+}
+
+QPoint TForm::FramePosition() const {
+    if (!FFramePosKnown) {
+        FFramePos = ServerFramePosition(const_cast<TForm*>(this)).value_or(pos());
+        FFramePosKnown = isVisible();
+    }
+    return FFramePos;
+}
+
+void TForm::MoveFrame(const QPoint& position) {
+    FFramePos = position;
+    FFramePosKnown = isVisible();
+    // On a shown window straight to the window: QWidget::move compares with
+    // Qt's idea of the place, which may be stale.
+    if (QWindow* window = windowHandle(); window && isVisible()) {
+        window->setFramePosition(position);
+    } else {
+        move(position);
+    }
+}
+
+int TForm::Left() const {
+    return FramePosition().x();
+}
+int TForm::Top() const {
+    return FramePosition().y();
+}
+int TForm::Width() const {
+    if (const auto frame = ServerFrameMargins(const_cast<TForm*>(this))) {
+        return width() + frame->left() + frame->right();
+    }
+    return frameGeometry().width();
+}
+int TForm::Height() const {
+    if (const auto frame = ServerFrameMargins(const_cast<TForm*>(this))) {
+        return height() + frame->top() + frame->bottom();
+    }
+    return frameGeometry().height();
+}
+
+void TForm::SetLeft(int value) {
+    if (value != Left()) {
+        MoveFrame(QPoint(value, Top()));
+    }
+}
+
+void TForm::SetTop(int value) {
+    if (value != Top()) {
+        MoveFrame(QPoint(Left(), value));
+    }
+}
+
+void TForm::SetClientSize(int width, int height) {
+    resize(width, height);
+}
+
+TPoint TForm::ClientToScreen(const TPoint& point) const {
+    const QPoint screen = mapToGlobal(QPoint(point.x, point.y));
+    return TPoint{screen.x(), screen.y()};
+}
+
+TColor TForm::Color() const {
+    return palette().color(QPalette::Window);
+}
+
+void TForm::SetColor(const TColor& value) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, value);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void TForm::SetFormStyle(TFormStyle value) {
+    if (value == FFormStyle) {
+        return;
+    }
+    FFormStyle = value;
+    RecreateWnd();
+}
+
+void TForm::SetBorderStyle(TBorderStyle value) {
+    if (value == FBorderStyle) {
+        return;
+    }
+    FBorderStyle = value;
+    RecreateWnd();
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+    params.Style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    if (FBorderStyle == bsNone) {
+        params.Style |= WS_POPUP;
+    } else {
+        params.Style |= WS_CAPTION | WS_SYSMENU;
+    }
+}
+
+Qt::WindowFlags TForm::WindowFlagsFor(const TCreateParams& params) const {
+    Qt::WindowFlags flags;
+    // A popup window is owned by the application's window and has no taskbar
+    // entry of its own: on X11 that is a tool window.
+    flags |= (params.Style & WS_POPUP) ? Qt::Tool : Qt::Window;
+    if ((params.Style & (WS_BORDER | WS_DLGFRAME)) == 0) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint;
+        if ((params.Style & WS_CAPTION) == WS_CAPTION) {
+            flags |= Qt::WindowTitleHint;
+        }
+        if (params.Style & WS_SYSMENU) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        }
+    }
+    if (FFormStyle == fsStayOnTop) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    return flags;
+}
+
+void TForm::CreateWnd() {
+    TCreateParams params;
+    CreateParams(params);
+    const QPoint at = pos();
+    setWindowFlags(WindowFlagsFor(params));
+    move(at);
+    FWindowMade = true;
+}
+
+void TForm::RecreateWnd() {
+    if (!FWindowMade) {
+        return;
+    }
+    // Qt makes the native window anew when the flags change; it then is hidden.
+    const bool wasVisible = isVisible();
+    const QPoint frame = FramePosition();
+    const QSize client = size();
+    CreateWnd();
+    resize(client);
+    MoveFrame(frame);
+    if (wasVisible) {
+        setVisible(true);
+    }
+}
+
+void TForm::setVisible(bool visible) {
+    if (visible && !FWindowMade) {
+        CreateWnd();
+    }
+    QWidget::setVisible(visible);
+    if (visible) {
+        FTaskbarStatePending = true;
+        if (QWindow* window = windowHandle()) {
+            window->installEventFilter(this);
+        }
+    }
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && FTaskbarStatePending &&
+        isVisible()) {
+        FTaskbarStatePending = false;
+        UpdateTaskbarState();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm::UpdateTaskbarState() {
+    if (Application && !Application->TaskbarButtonVisible() && isVisible()) {
+        SetSkipTaskbarAndPager(this);
+    }
+}
+
+void TForm::Show() {
+    setVisible(true);
+    raise();
+    activateWindow();
+}
+
+void TForm::Close() {
+    // Once the program is ending, a further close has nothing left to do.
+    if (FClosing || (Application && Application->Terminated())) {
+        return;
+    }
+    FClosing = true;
+    TCloseAction action = caHide;
+    bool handled = true;
+    if (OnClose) {
+        handled = false;
+        Application->Dispatch([&] {
+            OnClose(this, action);
+            handled = true;
+        });
+    }
+    FClosing = false;
+    // A close handler that failed keeps the window; the next close runs it again.
+    if (!handled || action == caNone) {
+        return;
+    }
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    hide();
+}
+
+void TForm::PopupAt(const QPoint& globalPos) {
+    if (FPopupMenu) {
+        FPopupMenu->popup(globalPos);
+    }
+}
+
+bool TForm::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Hide:
+        // Shown again, it is activated again.
+        if (FocusedForm() == this) {
+            FocusedForm() = nullptr;
+        }
+        ForgetFramePosition();
+        break;
+    case QEvent::Show:
+    case QEvent::NonClientAreaMouseButtonPress:
+        ForgetFramePosition();
+        break;
+    default:
+        break;
+    }
+    if (Mouse.Route(this, event)) {
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && FocusedForm() != this) {
+        FocusedForm() = this;
+        if (OnActivate) {
+            Application->Dispatch([&] { OnActivate(this); });
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    // Close decides whether the window hides or the program ends; Qt must not
+    // hide it on its own.
+    Close();
+    event->setAccepted(!isVisible());
+}
+
+void TForm::contextMenuEvent(QContextMenuEvent* event) {
+    // A right-button press is not the menu's moment; its release is (see
+    // TMouseEvents). The context-menu key opens it at the window's corner.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The frame's place as the server has it, plus the frame's border.
+        const QPoint border = mapToGlobal(QPoint(0, 0)) - pos();
+        PopupAt(QPoint(Left(), Top()) + border);
+    }
+    event->accept();
+}

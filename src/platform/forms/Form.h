@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/Types.h"
+#include "forms/ControlEvents.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+#include <QMenu>
+
+enum TFormStyle { fsNormal = 0, fsStayOnTop = 3 };
+enum TBorderStyle { bsNone, bsSingle };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// Window styles as a form's parameters carry them before the window is made.
+inline constexpr std::uint32_t WS_POPUP = 0x80000000u;
+inline constexpr std::uint32_t WS_BORDER = 0x00800000u;
+inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000u;
+inline constexpr std::uint32_t WS_CAPTION = WS_BORDER | WS_DLGFRAME;
+inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
+inline constexpr std::uint32_t WS_CLIPSIBLINGS = 0x04000000u;
+inline constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000u;
+
+struct TCreateParams {
+    std::uint32_t Style = 0;
+};
+
+using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
+
+// A top-level window. Its native window is made when it is first shown, from
+// the parameters that CreateParams gives, and made anew when the form style
+// changes. Left and Top are the outer top-left corner on the screen.
+class TForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    int Left() const;
+    int Top() const;
+    // The outer size, with the frame the window manager draws, as the X
+    // server has it while the window is shown.
+    int Width() const;
+    int Height() const;
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetClientSize(int width, int height);
+    // The window manager may have placed or moved the window since the
+    // program last set its place: the next Left or Top asks the X server.
+    void ForgetFramePosition() { FFramePosKnown = false; }
+    // A point in client coordinates on the screen.
+    TPoint ClientToScreen(const TPoint& point) const;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& value) { setWindowTitle(value); }
+
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+
+    TColor Color() const;
+    void SetColor(const TColor& value);
+
+    QMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+    // Opens the popup menu, if any, with its top-left corner at a screen point.
+    void PopupAt(const QPoint& globalPos);
+
+    // Visible, in front and active.
+    void Show();
+    // The close path: OnClose, then the end of the program for the main form,
+    // hiding for any other.
+    void Close();
+
+    // When the form becomes the program's active form: it is shown and
+    // activated, or the user comes to it from another form. Coming back from
+    // a message box or the file chooser is no activation of the form.
+    TNotifyEvent OnActivate;
+    // The program's active form in that sense, or nullptr while none is.
+    static TForm* ActiveForm();
+    TCloseEvent OnClose;
+    TMouseEvents Mouse;
+
+    void setVisible(bool visible) override;
+
+    // Keeps the window off the taskbar and pager while the application's own
+    // window is hidden; the window manager forgets this whenever Qt maps the
+    // window again.
+    void UpdateTaskbarState();
+
+protected:
+    // The window's style; overrides call the inherited one first.
+    virtual void CreateParams(TCreateParams& params);
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    Qt::WindowFlags WindowFlagsFor(const TCreateParams& params) const;
+    void CreateWnd();
+    void RecreateWnd();
+
+    QPoint FramePosition() const;
+    void MoveFrame(const QPoint& position);
+
+    // The outer frame's place as last set or read from the server; read
+    // again when the user may have moved the window by other means.
+    mutable QPoint FFramePos;
+    mutable bool FFramePosKnown = false;
+    TFormStyle FFormStyle = fsNormal;
+    TBorderStyle FBorderStyle = bsSingle;
+    QPointer<QMenu> FPopupMenu;
+    bool FWindowMade = false;
+    // The window manager takes requests about a window only once it manages
+    // it, which the window's first exposure after a show tells.
+    bool FTaskbarStatePending = false;
+    bool FClosing = false;
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Types.h"
+#include "forms/ControlEvents.h"
+
+#include <QFlags>
+#include <QWidget>
+#include <memory>
+
+class TCanvas;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TControlStyleFlag { csOpaque = 0x1 };
+Q_DECLARE_FLAGS(TControlStyle, TControlStyleFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TControlStyle)
+
+// A control that only paints: a child widget of its form that draws through
+// Canvas() in Paint(), with the canvas's origin at its top-left corner and
+// drawing clipped to its bounds. While csOpaque is in its style it claims its
+// whole area (Qt::WA_OpaquePaintEvent), so the parent does not paint beneath it.
+class TGraphicControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TGraphicControl(QWidget* parent = nullptr);
+    ~TGraphicControl() override;
+
+    // Setting a bound to its current value does nothing; a real change has Qt
+    // repaint the old and the new area.
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width(); }
+    int Height() const { return height(); }
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetWidth(int value);
+    void SetHeight(int value);
+    void SetBounds(int left, int top, int width, int height);
+    TRect ClientRect() const { return Rect(0, 0, Width(), Height()); }
+
+    // Kept for the painting rules that ask for it. No control of the program is
+    // aligned, so the alignment lays nothing out.
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign value);
+
+    // The parent's colour (its palette's Window colour) until a colour of the
+    // control's own is set.
+    TColor Color() const;
+    void SetColor(const TColor& value);
+    bool ParentColor() const { return FParentColor; }
+
+    TControlStyle ControlStyle() const { return FControlStyle; }
+    void SetControlStyle(TControlStyle value);
+
+    QString Hint() const { return toolTip(); }
+    void SetHint(const QString& value) { setToolTip(value); }
+
+    bool Visible() const { return !isHidden(); }
+    void SetVisible(bool value) { setVisible(value); }
+
+    // Bound to the control only while Paint runs; outside a paint it draws nothing.
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
+    TMouseEvents Mouse;
+
+    // Requests a later repaint of the control's area. While csOpaque is in the
+    // style at the moment of the call, the control alone repaints; otherwise
+    // the parent and the siblings beneath repaint that area first. Either way
+    // the controls lying over it repaint where they overlap it.
+    virtual void Invalidate();
+
+protected:
+    virtual void Paint() {}
+
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void UpdateOpaqueAttribute();
+
+    std::unique_ptr<TCanvas> FCanvas;
+    TControlStyle FControlStyle;
+    TAlign FAlign = alNone;
+    TColor FColor;
+    bool FParentColor = true;
+    bool FErasePending = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "registry/Hive.h"
+
+#include <QString>
+#include <functional>
+
+// The hive kept in one file, and its durable updates. Readers take no lock:
+// a writer never changes the file in place but replaces it whole, so a reader
+// sees either the old file or the new one.
+class THiveFile {
+public:
+    explicit THiveFile(QString path) : FPath(std::move(path)) {}
+
+    // The user's hive, $XDG_CONFIG_HOME/lumetta/user.reg (~/.config when the
+    // variable is unset, empty or relative). Looked up afresh at every call,
+    // so that a change of the environment takes effect at the next access.
+    static QString UserHivePath();
+
+    const QString& Path() const { return FPath; }
+
+    enum class TState {
+        Missing,    // no file yet: an empty hive
+        Loaded,     // the file parsed
+        Corrupt,    // the file does not parse: its keys read as absent
+        Unreadable, // the file is there but cannot be read
+    };
+    struct TContents {
+        TState State = TState::Missing;
+        THive Hive;
+    };
+    TContents Load() const;
+
+    enum class TUpdateResult {
+        Done,
+        NoFolder, // the hive's folder is missing and cannot be made
+        Failed,   // the change did not reach the disk
+    };
+
+    // Applies one change to what is on disk now, so that whatever another
+    // process wrote meanwhile stays. Under an exclusive lock on a lock file
+    // beside the hive: re-reads the hive, moves a corrupt one aside (never
+    // overwriting an earlier one), applies the change, which returns whether
+    // it changed anything, and when it did writes a new file beside the hive,
+    // syncs it, renames it over the hive and syncs the folder. A crash at any
+    // moment leaves the old file or the new one. Makes the folders up to the
+    // hive's when they are missing.
+    TUpdateResult Update(const std::function<bool(THive&)>& change) const;
+
+    // Called with the new file's name once it is complete and synced, just
+    // before it replaces the hive. A hook that returns false stops the update
+    // there, as a crash would, leaving the new file behind; the update then
+    // fails. For tests; an empty hook is the normal course. Returns the old hook.
+    using TBeforeReplaceHook = std::function<bool(const QString& newFile)>;
+    static TBeforeReplaceHook SetBeforeReplaceHook(TBeforeReplaceHook hook);
+
+private:
+    QString FPath;
+};

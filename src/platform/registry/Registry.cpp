@@ -1,0 +1,222 @@
+#include "registry/Registry.h"
+
+#include "core/Exception.h"
+#include "registry/DynData.h"
+#include "registry/HiveFile.h"
+#include "stats/PerfStats.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const QString CurrentUserRoot = QStringLiteral("HKEY_CURRENT_USER");
+
+// The hive file names keys by their full path, root included.
+QString HivePath(const QString& path) {
+    return path.isEmpty() ? CurrentUserRoot : CurrentUserRoot + QLatin1Char('\\') + path;
+}
+
+QByteArray DwordData(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    QByteArray data(4, '\0');
+    for (int i = 0; i < 4; ++i) {
+        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+    return data;
+}
+} // namespace
+
+TRegistry::TRegistry() = default;
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+void TRegistry::SetRootKey(HKEY value) {
+    if (value != FRootKey) {
+        CloseKey();
+        FRootKey = value;
+    }
+}
+
+void TRegistry::CloseKey() {
+    // Every write is already on disk; closing only forgets the key.
+    FOpen = false;
+    FCurrentPath.clear();
+}
+
+std::optional<QString> TRegistry::ResolvePath(const QString& key) const {
+    const bool fromRoot = key.startsWith(QLatin1Char('\\'));
+    QString path = fromRoot ? key.mid(1) : key;
+    if (path.endsWith(QLatin1Char('\\'))) {
+        path.chop(1);
+    }
+    if (!path.isEmpty()) {
+        // An empty segment names no key, and no REGEDIT section can carry a
+        // line break.
+        const QStringList segments = path.split(QLatin1Char('\\'));
+        const bool bad = std::any_of(segments.begin(), segments.end(), [](const QString& s) {
+            return s.isEmpty() || s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+        });
+        if (bad) {
+            return std::nullopt;
+        }
+    }
+    if (fromRoot || !FOpen || FCurrentPath.isEmpty()) {
+        return path;
+    }
+    return path.isEmpty() ? FCurrentPath : FCurrentPath + QLatin1Char('\\') + path;
+}
+
+bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) const {
+    // The root itself is always there.
+    if (path.isEmpty()) {
+        return true;
+    }
+    const QString key = HivePath(path);
+    const THiveFile file(THiveFile::UserHivePath());
+    if (file.Load().Hive.KeyExists(key)) {
+        return true;
+    }
+    if (!canCreate) {
+        return false;
+    }
+    const auto created = file.Update([&key](THive& hive) {
+        // Another process may have made it since we looked.
+        return !hive.KeyExists(key) && hive.CreateKey(key);
+    });
+    return created == THiveFile::TUpdateResult::Done;
+}
+
+bool TRegistry::OpenKey(const QString& key, bool canCreate) {
+    const std::optional<QString> path = ResolvePath(key);
+    if (!path) {
+        return false;
+    }
+    bool opened = false;
+    if (FRootKey == HKEY_CURRENT_USER) {
+        opened = OpenHiveKey(*path, canCreate);
+    } else if (FRootKey == HKEY_DYN_DATA) {
+        // The statistics are fixed; creating a key there is not possible,
+        // and asking to is no different from plain opening. A system without
+        // the statistics' source has no keys at all.
+        opened = DynDataKey(*path).has_value() && TPerfStats::Process().Available();
+    }
+    if (opened) {
+        FOpen = true;
+        FCurrentPath = *path;
+    }
+    return opened;
+}
+
+std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
+    if (!FOpen) {
+        throw ERegistryException::GetDataFailed(name);
+    }
+    if (FRootKey == HKEY_DYN_DATA) {
+        if (!IsDynDataValue(name)) {
+            return std::nullopt;
+        }
+        return TRegValue{REG_BINARY, QByteArray(DynDataValueSize, '\0')};
+    }
+    if (FRootKey != HKEY_CURRENT_USER) {
+        return std::nullopt;
+    }
+    // A hive that cannot be read or parsed holds nothing as far as readers go.
+    const THiveFile::TContents contents = THiveFile(THiveFile::UserHivePath()).Load();
+    const TRegValue* value = contents.Hive.FindValue(HivePath(FCurrentPath), name);
+    if (!value) {
+        return std::nullopt;
+    }
+    return *value;
+}
+
+QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) const {
+    if (FRootKey != HKEY_DYN_DATA) {
+        return found.Data;
+    }
+    const std::optional<TDynDataKey> key = DynDataKey(FCurrentPath);
+    const std::optional<QByteArray> data = key ? ReadDynData(*key, name) : std::nullopt;
+    if (!data) {
+        throw ERegistryException::GetDataFailed(name);
+    }
+    return *data;
+}
+
+std::int32_t TRegistry::ReadInteger(const QString& name) {
+    const std::optional<TRegValue> value = FindValue(name);
+    // The size is looked at before the type, as the Windows call that fetches
+    // at most four bytes fails before anyone can look at the type.
+    if (!value || value->Data.size() > 4) {
+        throw ERegistryException::GetDataFailed(name);
+    }
+    if (value->Type != REG_DWORD) {
+        throw ERegistryException::InvalidDataType(name);
+    }
+    const QByteArray data = LiveData(name, *value);
+    std::uint32_t bits = 0;
+    for (qsizetype i = data.size() - 1; i >= 0; --i) {
+        bits = (bits << 8) | static_cast<unsigned char>(data.at(i));
+    }
+    return static_cast<std::int32_t>(bits);
+}
+
+bool TRegistry::ReadBool(const QString& name) {
+    return ReadInteger(name) != 0;
+}
+
+QString TRegistry::ReadString(const QString& name) {
+    const std::optional<TRegValue> value = FindValue(name);
+    if (!value) {
+        return {};
+    }
+    if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) {
+        throw ERegistryException::InvalidDataType(name);
+    }
+    const QByteArray data = LiveData(name, *value);
+    const qsizetype zero = data.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? data : data.first(zero));
+}
+
+int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) {
+    const std::optional<TRegValue> value = FindValue(name);
+    if (!value) {
+        return 0;
+    }
+    const qsizetype capacity = buffer ? std::max(bufSize, 0) : 0;
+    if (value->Type != REG_BINARY || value->Data.size() > capacity) {
+        throw ERegistryException::InvalidDataType(name);
+    }
+    const QByteArray data = LiveData(name, *value);
+    if (!data.isEmpty()) {
+        std::memcpy(buffer, data.constData(), static_cast<std::size_t>(data.size()));
+    }
+    return static_cast<int>(data.size());
+}
+
+void TRegistry::WriteValue(const QString& name, const TRegValue& value) {
+    // The statistics are read-only, and there is no key to write into.
+    if (!FOpen || FRootKey != HKEY_CURRENT_USER) {
+        throw ERegistryException::SetDataFailed(name);
+    }
+    const QString key = HivePath(FCurrentPath);
+    const auto written = THiveFile(THiveFile::UserHivePath()).Update([&](THive& hive) {
+        return hive.SetValue(key, name, value);
+    });
+    if (written != THiveFile::TUpdateResult::Done) {
+        throw ERegistryException::SetDataFailed(name);
+    }
+}
+
+void TRegistry::WriteInteger(const QString& name, std::int32_t value) {
+    WriteValue(name, TRegValue{REG_DWORD, DwordData(value)});
+}
+
+void TRegistry::WriteBool(const QString& name, bool value) {
+    WriteValue(name, TRegValue{REG_DWORD, DwordData(value ? 1 : 0)});
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value) {
+    WriteValue(name, TRegValue{REG_SZ, value.toUtf8()});
+}

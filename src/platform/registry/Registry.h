@@ -1,0 +1,67 @@
+#pragma once
+
+#include "registry/RegistryValue.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+using HKEY = std::uint32_t;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_DYN_DATA = 0x80000006u;
+
+// Access to the registry: HKEY_CURRENT_USER is the user's hive file,
+// HKEY_DYN_DATA the live performance statistics. One key is open at a time.
+// Nothing is cached: every call looks at the hive on disk, so instances in
+// several processes see each other's writes.
+class TRegistry {
+public:
+    TRegistry();
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey() const { return FRootKey; }
+    // A different root closes the open key; the same root does nothing.
+    void SetRootKey(HKEY value);
+
+    // Writes are on disk when they return, whatever this says.
+    bool LazyWrite = true;
+
+    // Opens a key by a path relative to the open key, or to the root when no
+    // key is open or the path starts with a backslash. With canCreate the key
+    // and any missing key above it are made. True on success; on failure the
+    // key open before stays open.
+    bool OpenKey(const QString& key, bool canCreate);
+    void CloseKey();
+    bool HasOpenKey() const { return FOpen; }
+    // The open key's path below the root, without a leading backslash.
+    QString CurrentPath() const { return FCurrentPath; }
+
+    // A REG_DWORD as a signed number; shorter data is zero-extended.
+    std::int32_t ReadInteger(const QString& name);
+    bool ReadBool(const QString& name);
+    // A REG_SZ or REG_EXPAND_SZ up to its first zero byte; empty when absent.
+    QString ReadString(const QString& name);
+    // Copies REG_BINARY data into the start of buffer; returns the number of
+    // bytes copied, 0 for an absent value (buffer untouched).
+    int ReadBinaryData(const QString& name, void* buffer, int bufSize);
+
+    void WriteInteger(const QString& name, std::int32_t value);
+    void WriteBool(const QString& name, bool value);
+    void WriteString(const QString& name, const QString& value);
+
+private:
+    std::optional<QString> ResolvePath(const QString& key) const;
+    bool OpenHiveKey(const QString& path, bool canCreate) const;
+    // The value under the open key, or nothing when absent. Under
+    // HKEY_DYN_DATA only its type and size: the data is computed by
+    // LiveData, since reading the processor usage moves its baseline.
+    std::optional<TRegValue> FindValue(const QString& name) const;
+    QByteArray LiveData(const QString& name, const TRegValue& found) const;
+    void WriteValue(const QString& name, const TRegValue& value);
+
+    HKEY FRootKey = HKEY_CURRENT_USER;
+    bool FOpen = false;
+    QString FCurrentPath;
+};

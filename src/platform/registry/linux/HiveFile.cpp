@@ -1,0 +1,263 @@
+#include "registry/HiveFile.h"
+
+#include "core/linux/ReadWholeFile.h"
+#include "registry/HiveText.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Owns one file descriptor.
+class TFd {
+public:
+    explicit TFd(int fd) : FFd(fd) {}
+    ~TFd() {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return FFd; }
+    explicit operator bool() const { return FFd >= 0; }
+    // Closes now, reporting what close() says: on some file systems a failed
+    // write only shows up there.
+    bool Close() {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+THiveFile::TBeforeReplaceHook& BeforeReplaceHook() {
+    static THiveFile::TBeforeReplaceHook hook;
+    return hook;
+}
+
+// Makes a folder's entry in its parent durable. Some file systems cannot sync
+// a folder at all (EINVAL); there is nothing better to do on those.
+bool SyncFolder(const QString& folder) {
+    TFd fd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
+        return false;
+    }
+    return ::fsync(fd.Get()) == 0 || errno == EINVAL;
+}
+
+// mkdir -p. New folders get mode 0700, as a configuration folder should.
+bool MakeFolders(const QString& folder) {
+    const QString clean = QDir::cleanPath(folder);
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype slash = clean.indexOf(QLatin1Char('/'), from);
+        const QString part = slash < 0 ? clean : clean.first(slash);
+        struct stat info {};
+        if (::stat(Native(part).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            // Already there; mkdir might report a read-only file system instead.
+        } else if (::mkdir(Native(part).constData(), 0700) == 0) {
+            SyncFolder(QFileInfo(part).absolutePath());
+        } else if (errno != EEXIST) {
+            return false;
+        }
+        if (slash < 0) {
+            break;
+        }
+        from = slash + 1;
+    }
+    struct stat info {};
+    return ::stat(Native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t count = ::write(fd, data.constData() + done, data.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += count;
+    }
+    return true;
+}
+
+// Renames without ever replacing an existing file.
+bool RenameNoReplace(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, Native(from).constData(), AT_FDCWD, Native(to).constData(),
+                    RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without RENAME_NOREPLACE: link() refuses an existing name too.
+    if (::link(Native(from).constData(), Native(to).constData()) != 0) {
+        return false;
+    }
+    return ::unlink(Native(from).constData()) == 0;
+}
+
+// Keeps a hive that does not parse as user.reg.corrupt-<time>, so that
+// whatever a person can still recover from it survives our next write.
+bool MoveAside(const QString& path) {
+    const QString stem =
+        path + QStringLiteral(".corrupt-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const QString name =
+            attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
+        if (RenameNoReplace(path, name)) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
+
+QString TempPrefix(const QString& path) {
+    return QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+}
+
+// Called under the lock, when no other writer can be half-way: any new file
+// still lying about was left by a writer that died before its rename.
+void RemoveLeftovers(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray prefix = Native(TempPrefix(path));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Native(folder).constData()), ::closedir);
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (QByteArray(entry->d_name).startsWith(prefix)) {
+            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
+}
+
+// The new contents as a complete, synced file beside the hive; its name, or
+// nothing when it could not be written.
+std::optional<QString> WriteNewFile(const QString& path, const QByteArray& data) {
+    const QString name = QFileInfo(path).absolutePath() + QLatin1Char('/') + TempPrefix(path) +
+                         QString::number(::getpid());
+    TFd fd(::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
+        return std::nullopt;
+    }
+    // Keep the permissions someone gave the hive; a new one gets the umask's.
+    struct stat old {};
+    if (::stat(Native(path).constData(), &old) == 0) {
+        ::fchmod(fd.Get(), old.st_mode & 07777);
+    }
+    if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+        ::unlink(Native(name).constData());
+        return std::nullopt;
+    }
+    return name;
+}
+} // namespace
+
+QString THiveFile::UserHivePath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // The base directory rules say a relative path is invalid and to be ignored.
+    if (base.isEmpty() || QDir::isRelativePath(base)) {
+        base = QDir::homePath() + QStringLiteral("/.config");
+    }
+    return base + QStringLiteral("/lumetta/user.reg");
+}
+
+THiveFile::TContents THiveFile::Load() const {
+    const TFileContents file = ReadWholeFile(FPath);
+    if (!file.Ok()) {
+        if (file.Error == ENOENT || file.Error == ENOTDIR) {
+            return {TState::Missing, {}};
+        }
+        return {TState::Unreadable, {}};
+    }
+    std::optional<THive> hive = ParseHive(file.Data);
+    if (!hive) {
+        return {TState::Corrupt, {}};
+    }
+    return {TState::Loaded, std::move(*hive)};
+}
+
+THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) const {
+    const QString folder = QFileInfo(FPath).absolutePath();
+    if (!MakeFolders(folder)) {
+        return TUpdateResult::NoFolder;
+    }
+    TFd lock(::open(Native(FPath + QStringLiteral(".lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!lock) {
+        return TUpdateResult::Failed;
+    }
+    while (::flock(lock.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return TUpdateResult::Failed;
+        }
+    }
+    RemoveLeftovers(FPath);
+
+    TContents contents = Load();
+    bool changed = false;
+    switch (contents.State) {
+    case TState::Unreadable:
+        // What cannot be read cannot be merged into; replacing it would lose it.
+        return TUpdateResult::Failed;
+    case TState::Corrupt:
+        if (!MoveAside(FPath)) {
+            return TUpdateResult::Failed;
+        }
+        changed = true;
+        break;
+    case TState::Missing:
+    case TState::Loaded:
+        break;
+    }
+    changed = change(contents.Hive) || changed;
+    if (!changed) {
+        return TUpdateResult::Done;
+    }
+    const std::optional<QByteArray> text = FormatHive(contents.Hive);
+    if (!text) {
+        return TUpdateResult::Failed;
+    }
+    const std::optional<QString> newFile = WriteNewFile(FPath, *text);
+    if (!newFile) {
+        return TUpdateResult::Failed;
+    }
+    if (BeforeReplaceHook() && !BeforeReplaceHook()(*newFile)) {
+        return TUpdateResult::Failed;
+    }
+    if (::rename(Native(*newFile).constData(), Native(FPath).constData()) != 0) {
+        ::unlink(Native(*newFile).constData());
+        return TUpdateResult::Failed;
+    }
+    return SyncFolder(folder) ? TUpdateResult::Done : TUpdateResult::Failed;
+}
+
+THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {
+    TBeforeReplaceHook old = std::move(BeforeReplaceHook());
+    BeforeReplaceHook() = std::move(hook);
+    return old;
+}

@@ -1,0 +1,16 @@
+#include "stats/linux/ProcMeminfo.h"
+
+#include "stats/linux/ProcLines.h"
+
+std::optional<std::uint64_t> ParseMemFreeKb(QByteArrayView text) {
+    std::optional<std::uint64_t> result;
+    ForEachLine(text, [&](QByteArrayView line) {
+        if (NextToken(line) != QByteArrayView("MemFree:")) {
+            return false;
+        }
+        // The unit is always kB; the kernel has never written another.
+        result = DecimalNumber(NextToken(line));
+        return true;
+    });
+    return result;
+}

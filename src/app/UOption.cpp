@@ -99,7 +99,7 @@ void TFOption::LoadForm() {
     OpenDialog1->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
     OpenDialog1->setDirectory(QDir::currentPath());
-    // Names are taken as typed, without completion. Qt's completion could
+    // Names are taken as typed, without completion. Qt 6.4's completion could
     // also bring its list back after the chooser had closed, once the folder
     // of a name typed in haste had been read, and that list then took the
     // keyboard.

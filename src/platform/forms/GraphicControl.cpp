@@ -54,7 +54,7 @@ void TGraphicControl::SetAlign(TAlign value) {
 }
 
 TColor TGraphicControl::Color() const {
-    // Qt hands the parent's palette down to its children, so the control's own
+    // Qt 6.4 hands the parent's palette down to its children, so the control's own
     // palette holds the parent's colour.
     return FParentColor ? palette().color(QPalette::Window) : FColor;
 }
@@ -81,7 +81,7 @@ void TGraphicControl::UpdateOpaqueAttribute() {
 }
 
 void TGraphicControl::Invalidate() {
-    // Qt paints what lies beneath a widget only while the widget does not
+    // Qt 6.4 paints what lies beneath a widget only while the widget does not
     // claim its whole area. Without csOpaque the claim is dropped already; it
     // must stay dropped until this repaint has run, even when csOpaque comes
     // back in the meantime.
@@ -90,14 +90,14 @@ void TGraphicControl::Invalidate() {
     }
     update();
     // A repaint of this area of the form draws the controls lying over this
-    // one again, over its new pixels. Qt leaves the area of an opaque sibling
+    // one again, over its new pixels. Qt 6.4 leaves the area of an opaque sibling
     // out of the repaint of what lies beneath it, so each is asked itself;
     // otherwise it would go on showing what it drew over the old picture.
     QWidget* parent = parentWidget();
     if (!parent) {
         return;
     }
-    // Qt keeps a parent's children in stacking order, the topmost last.
+    // Qt 6.4 keeps a parent's children in stacking order, the topmost last.
     const QObjectList& siblings = parent->children();
     for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
         auto* sibling = qobject_cast<QWidget*>(siblings.at(i));

@@ -29,6 +29,7 @@ void InstallHaltOnShutdown() {
 int main(int, char** argv) {
     InstallHaltOnShutdown();
     PreferX11Platform();
+    PreferLeanEventLoop();
     // The program takes no command line; Qt gets none either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

@@ -11,13 +11,18 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+// The memory figure's label as the strip has it.
+static void PlaceLabel(TBitmapLabel& label, const QString& caption) {
+    label.SetBounds(104, 0, 54, 18);
+    RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"),
+                       QStringLiteral("0123456789,."), caption);
+}
+
 static void BM_LabelPaint(benchmark::State& state) {
     QWidget form;
     form.resize(210, 18);
     TBitmapLabel label(&form);
-    label.SetBounds(104, 0, 54, 18);
-    RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"),
-                       QStringLiteral("0123456789,."), QStringLiteral("456789"));
+    PlaceLabel(label, QStringLiteral("456789"));
     QImage target(54, 18, QImage::Format_RGB32);
     // The first paint may still size the label; the measured ones change nothing.
     label.render(&target);
@@ -37,9 +42,7 @@ static void BM_LabelSameWidthCaption(benchmark::State& state) {
     QWidget form;
     form.resize(210, 18);
     TBitmapLabel label(&form);
-    label.SetBounds(104, 0, 54, 18);
-    RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"),
-                       QStringLiteral("0123456789,."), QStringLiteral("4,567,89"));
+    PlaceLabel(label, QStringLiteral("4,567,89"));
     form.show();
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

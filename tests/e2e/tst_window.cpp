@@ -106,24 +106,24 @@ private slots:
             QSKIP(qPrintable(problem));
         }
         QTemporaryDir proc;
-        QVERIFY(WriteFile(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
-        ParkPointer();
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
         FHome = std::make_unique<QTemporaryDir>();
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
         QVERIFY2(FLumetta->Start(proc.path()), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect().size(), QSize(210, 18) * scale);
         const auto shown = [&](int left, const QByteArray& text) {
-            const QImage expected = Rendered(text).scaled(9 * int(text.size()) * scale, 18 * scale);
+            const QImage expected =
+                SkinPictures::ShippedRow(text).scaled(9 * int(text.size()) * scale, 18 * scale);
             return Strip().copy(left * scale, 0, expected.width(), expected.height()) == expected;
         };
         QTRY_VERIFY(shown(104, "1,048,576") && shown(30, "25"));
 
         // 150 of the next 200 ticks busy: 75 %; 1,049,600 free pages. The
         // files are rewritten in place, under their bind mounts.
-        QVERIFY(WriteFile(proc.filePath("stat"), "cpu  350 0 50 750 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  350 0 50 750 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
         QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
         // Right of the figures the background shows as before.
         QCOMPARE(Strip().pixel((30 + 18) * scale, 0), Blue);

@@ -9,6 +9,7 @@
 int main(int, char** argv) {
     InstallHaltOnShutdown();
     PreferNativeWindowSystem();
+    PreferLeanEventLoop();
     // The program takes no command line; Qt gets none either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

@@ -499,6 +499,44 @@ private slots:
         QCOMPARE(label.size(), QSize(18, 18));
     }
 
+    // A figure that changes digits but keeps its width is drawn on the spot,
+    // only in the cells that changed; what the screen shows is what a full
+    // paint draws. Any other change waits for Qt's repaint.
+    void sameWidthChangeIsDrawnAtOnce() {
+        Backdrop parent(kParentSize);
+        ProbeLabel label(&parent);
+        Place(label, kDigits, QSize(27, 18));
+        label.SetCaption(QStringLiteral("123"));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        Settle();
+        const auto screen = [&parent] {
+            return parent.screen()
+                ->grabWindow(parent.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        label.requests.clear();
+        parent.painted = QRegion();
+
+        label.SetCaption(QStringLiteral("1x53"));
+        QVERIFY(label.requests.isEmpty());
+        QString mismatch = Mismatch(screen(), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+                                    Row({9, 45, 27}, 9, QSize(27, 18)));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        Settle();
+        QVERIFY(parent.painted.isEmpty());
+        // A later full repaint draws the same.
+        mismatch = Mismatch(Shot(parent), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+                            Row({9, 45, 27}, 9, QSize(27, 18)));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+        label.SetCaption(QStringLiteral("1534"));
+        QCOMPARE(label.requests, QStringList{QStringLiteral("plain")});
+        Settle();
+        QCOMPARE(label.size(), QSize(36, 18));
+    }
+
     void emptyBitmapStringShowsTheColour() {
         Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);

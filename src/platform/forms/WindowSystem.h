@@ -16,6 +16,12 @@ class QWidget;
 // not let a client do. Call before the QApplication is made.
 void PreferNativeWindowSystem();
 
+// Has the toolkit wake the program once per refresh and no more: on Linux,
+// Qt's own event dispatcher on poll(2) rather than GLib's, and window contents
+// sent to the X server as plain images rather than through shared memory.
+// Call before the QApplication is made.
+void PreferLeanEventLoop();
+
 // Asks the window manager to keep a mapped top-level window off the taskbar
 // and the pager (on X11 _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER,
 // which Qt 6.4 does not set for tool windows). Does nothing where the window is not on

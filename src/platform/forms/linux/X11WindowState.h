@@ -6,9 +6,11 @@
 
 class QWidget;
 
-// Asks the window manager to keep a mapped top-level window off the taskbar
-// and the pager (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER). Qt sets
-// neither for tool windows. Does nothing off X11.
+// Keeps a top-level window off the taskbar and the pager
+// (_NET_WM_STATE_SKIP_TASKBAR, _NET_WM_STATE_SKIP_PAGER): a window about to be
+// mapped carries the state when the window manager takes it, a mapped one
+// asks the window manager. Qt sets neither for tool windows. Does nothing off
+// X11 or before the native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
 
 // Where the window's outer frame stands on the screen as the X server has it

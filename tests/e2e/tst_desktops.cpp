@@ -5,6 +5,8 @@
 // tested under openbox alone in tst_window and tst_options, and the Wayland
 // session in tst_wayland.
 
+#include "support/Step.h"
+#include "support/TestFiles.h"
 #include "support/X11Session.h"
 
 #include <QDir>
@@ -13,33 +15,12 @@
 #include <QtTest>
 #include <map>
 
-// Runs a step made of checks of its own and ends the test at its first
-// failure, as a check in the test itself would.
-#define STEP(step)                                                                                 \
-    do {                                                                                           \
-        step;                                                                                      \
-        if (QTest::currentTestFailed()) {                                                          \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
-
 namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray Dword(int value) {
     return "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');

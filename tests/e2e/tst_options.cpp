@@ -5,6 +5,8 @@
 // after the program closed.
 
 #include "../app/support/SkinPictures.h"
+#include "support/Step.h"
+#include "support/TestFiles.h"
 #include "support/X11Session.h"
 
 #include <QDir>
@@ -14,33 +16,12 @@
 
 using namespace SkinPictures;
 
-// Runs a step made of checks of its own and ends the test at its first
-// failure, as a check in the test itself would.
-#define STEP(step)                                                                                 \
-    do {                                                                                           \
-        step;                                                                                      \
-        if (QTest::currentTestFailed()) {                                                          \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
-
 namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
 // Qt's own caption of the file chooser.
 const QString ChooserCaption = QStringLiteral("Open");
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A hive with the strip at (320, 320), sampling every second, on top, and
 // the two skin settings.

@@ -1,4 +1,5 @@
 #include "registry/HiveText.h"
+#include "support/Step.h"
 #include "support/X11Session.h"
 
 #include <QDir>
@@ -8,16 +9,6 @@
 #include <QtTest>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Runs a helper that checks with QVERIFY and the like, and leaves the test
-// when one of its checks failed: a failed check returns from the helper only.
-#define CHECKED(call)                                                                              \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed()) {                                                          \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
 
 namespace {
 const QRgb White = qRgb(255, 255, 255);
@@ -204,7 +195,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(Folder()));
 
         QVERIFY(lumetta.ChooseMenuItem(2));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Defaults));
     }
 
@@ -213,7 +204,7 @@ private slots:
             LumettaProcess lumetta(*FSession, FHome->path());
             QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
             QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
-            CHECKED(Drag(lumetta, QPoint(100, 50)));
+            STEP(Drag(lumetta, QPoint(100, 50)));
 
             // "オプション", by mouse: Return's release would reach the dialog's
             // interval field and apply it at once.
@@ -227,7 +218,7 @@ private slots:
             QTRY_VERIFY(FSession->FindWindow("lumetta ver 2.0", 0).isEmpty());
 
             QVERIFY(lumetta.ChooseMenuItem(2));
-            CHECKED(ExpectExitCodeZero(lumetta));
+            STEP(ExpectExitCodeZero(lumetta));
             QCOMPARE(ReadHive(), Hive(Example));
         }
 
@@ -237,12 +228,12 @@ private slots:
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
         QTRY_VERIFY(OnTop(lumetta));
         QVERIFY(lumetta.ChooseMenuItem(2));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Example));
     }
 
     void stayOnTopOffStartsAnOrdinaryWindow() {
-        CHECKED(WriteHive(Hive(With(Example, "fsStayOnTop", Dword(0)))));
+        STEP(WriteHive(Hive(With(Example, "fsStayOnTop", Dword(0)))));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
@@ -286,7 +277,7 @@ private slots:
         if (!problem.isEmpty()) {
             QSKIP(qPrintable(problem));
         }
-        CHECKED(WriteHive(hive));
+        STEP(WriteHive(hive));
         QTemporaryDir proc;
         const QString stat = proc.filePath("stat");
         const QString meminfo = proc.filePath("meminfo");
@@ -309,7 +300,7 @@ private slots:
             beforeTheFirstTick = clock.elapsed() < 1000;
             if (!beforeTheFirstTick) {
                 if (errorBox) {
-                    CHECKED(DismissWithReturn(ErrorBox()));
+                    STEP(DismissWithReturn(ErrorBox()));
                 }
                 lumetta.reset();
             }
@@ -318,7 +309,7 @@ private slots:
             QSKIP("the program never came up within its first sampling period; too busy here");
         }
         if (errorBox) {
-            CHECKED(DismissWithReturn(ErrorBox()));
+            STEP(DismissWithReturn(ErrorBox()));
             QVERIFY(lumetta->WaitForStrip());
         }
         QTRY_COMPARE(lumetta->Rect(), QRect(place, QSize(210, 18)));
@@ -336,8 +327,8 @@ private slots:
     }
 
     void skinLoadsAtStartWhenAsked() {
-        CHECKED(WriteHive(Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName",
-                                    '"' + QFile::encodeName(WriteSkin()) + '"'))));
+        STEP(WriteHive(Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName",
+                                 '"' + QFile::encodeName(WriteSkin()) + '"'))));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
@@ -355,15 +346,15 @@ private slots:
     void skinFileNameNotAStringEndsTheStartUp() {
         const QByteArray hive =
             Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName", Dword(1)));
-        CHECKED(WriteHive(hive));
+        STEP(WriteHive(hive));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(lumetta.Launch());
         const QString box = ErrorBox();
         QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
         QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()), QStringList{box});
 
-        CHECKED(DismissWithReturn(box));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(DismissWithReturn(box));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), hive);
     }
 
@@ -390,19 +381,19 @@ private slots:
                 "\"Interval\"=" + Dword(7),    "\"fsStayOnTop\"=" + Dword(2),
                 "\"UseSkin\"=" + Dword(2),     "\"SkinFileName\"=\"neither\""};
 
-            CHECKED(WriteHive(Hive(first)));
+            STEP(WriteHive(Hive(first)));
             LumettaProcess a(*FSession, FHome->path());
             QVERIFY2(a.Start(), qPrintable(a.Output()));
             QTRY_COMPARE(a.Rect().topLeft(), QPoint(100 + round, 60));
-            CHECKED(WriteHive(Hive(second)));
+            STEP(WriteHive(Hive(second)));
             LumettaProcess b(*FSession, FHome->path());
             QVERIFY2(b.Start(), qPrintable(b.Output()));
             QTRY_COMPARE(b.Rect().topLeft(), QPoint(400, 300 + round));
-            CHECKED(WriteHive(Hive(neither)));
+            STEP(WriteHive(Hive(neither)));
 
             QVERIFY(FSession->RequestClose({a.WindowId(), b.WindowId()}));
-            CHECKED(ExpectExitCodeZero(a));
-            CHECKED(ExpectExitCodeZero(b));
+            STEP(ExpectExitCodeZero(a));
+            STEP(ExpectExitCodeZero(b));
 
             const QByteArray text = ReadHive();
             QVERIFY2(ParseHive(text), text.constData());
@@ -422,15 +413,15 @@ private slots:
 
     // A halt, as at a shutdown, saves nothing, whatever changed.
     void sigtermSavesNothing() {
-        CHECKED(WriteHive(Hive(Example)));
+        STEP(WriteHive(Hive(Example)));
         const QStringList entries = FolderEntries();
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
-        CHECKED(Drag(lumetta, QPoint(250, 200)));
+        STEP(Drag(lumetta, QPoint(250, 200)));
 
         lumetta.Terminate();
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Example));
         QCOMPARE(FolderEntries(), entries);
     }
@@ -439,13 +430,13 @@ private slots:
     // aside, byte for byte, before it writes a new one.
     void unparseableFileIsKeptAside() {
         const QByteArray garbage = "Left=100\nTop=50\n";
-        CHECKED(WriteHive(garbage));
+        STEP(WriteHive(garbage));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
 
         QVERIFY(lumetta.ChooseMenuItem(2));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Defaults));
         const QStringList aside =
             FolderEntries().filter(QRegularExpression("^user\\.reg\\.corrupt-\\d{8}T\\d{6}Z$"));
@@ -458,7 +449,7 @@ private slots:
     // further close runs the handler again from its beginning; once the
     // folder takes writes again, that close saves everything and ends.
     void readOnlyConfigFolderKeepsTheProgramRunning() {
-        CHECKED(WriteHive(Hive(Example)));
+        STEP(WriteHive(Hive(Example)));
         LumettaProcess lumetta(*FSession, FHome->path());
         // Root writes into read-only folders all the same, but not into a
         // read-only mount.
@@ -484,13 +475,13 @@ private slots:
 
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
-        CHECKED(Drag(lumetta, QPoint(150, 80)));
+        STEP(Drag(lumetta, QPoint(150, 80)));
 
         for (int close = 1; close <= 2; ++close) {
             QVERIFY(lumetta.ChooseMenuItem(2));
             const QString box = ErrorBox();
             QVERIFY2(!box.isEmpty(), qPrintable(QStringLiteral("close %1").arg(close)));
-            CHECKED(DismissWithReturn(box));
+            STEP(DismissWithReturn(box));
             QVERIFY(!lumetta.WaitForExit(1000));
             QVERIFY(lumetta.FindStripAgain());
             QCOMPARE(lumetta.Rect().topLeft(), QPoint(150, 80));
@@ -499,7 +490,7 @@ private slots:
 
         QVERIFY(giveBack());
         QVERIFY(lumetta.ChooseMenuItem(2));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        STEP(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(),
                  Hive(With(With(Example, "FMain->Left", Dword(150)), "FMain->Top", Dword(80))));
     }

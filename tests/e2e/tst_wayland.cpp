@@ -5,6 +5,8 @@
 // nothing here is driven by the mouse or keyboard: the session's own close
 // request ends the program, as Weston's close button would.
 
+#include "support/Step.h"
+#include "support/TestFiles.h"
 #include "support/X11Session.h"
 
 #include <QDir>
@@ -16,16 +18,6 @@ namespace {
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
 
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestWayland : public QObject {

@@ -5,7 +5,9 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -17,10 +19,51 @@ QPointer<TForm>& FocusedForm() {
     static QPointer<TForm> form;
     return form;
 }
+
+// The window that a closed message box hands the focus back to, while the
+// window manager may still move the focus elsewhere.
+QPointer<QWidget>& FocusReturn() {
+    static QPointer<QWidget> window;
+    return window;
+}
 } // namespace
 
 TForm* TForm::ActiveForm() {
     return FocusedForm();
+}
+
+void TForm::HandFocusBack(QWidget* owner) {
+    // xfwm4 gives the focus to the top-most window when a box goes, and may
+    // do so after the owner asked for it: a window of the program's own that
+    // takes the focus meanwhile hands it on to the owner. Either way this is
+    // no activation of a form.
+    static QMetaObject::Connection watch;
+    auto stop = [] {
+        FocusReturn() = nullptr;
+        QObject::disconnect(watch);
+    };
+    stop();
+    if (!owner || !owner->isVisible()) {
+        return;
+    }
+    FocusReturn() = owner;
+    watch = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, owner,
+                             [owner, stop](QWindow* window) {
+                                 if (window == owner->windowHandle()) {
+                                     stop();
+                                 } else if (window) {
+                                     ActivateWindow(owner);
+                                 }
+                             });
+    // The manager's own move comes at once; later moves are the person's.
+    static int generation = 0;
+    const int mine = ++generation;
+    QTimer::singleShot(1000, owner, [stop, mine] {
+        if (mine == generation) {
+            stop();
+        }
+    });
+    ActivateWindow(owner);
 }
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -274,7 +317,8 @@ bool TForm::event(QEvent* event) {
     if (Mouse.Route(this, event)) {
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && FocusedForm() != this) {
+    if (event->type() == QEvent::WindowActivate && FocusedForm() != this &&
+        (!FocusReturn() || FocusReturn() == this)) {
         FocusedForm() = this;
         if (OnActivate) {
             Application->Dispatch([&] { OnActivate(this); });

@@ -80,6 +80,9 @@ public:
     TNotifyEvent OnActivate;
     // The program's active form in that sense, or nullptr while none is.
     static TForm* ActiveForm();
+    // Gives the focus back to the owner of a message box that has closed,
+    // also where the window manager first gives it to another window.
+    static void HandFocusBack(QWidget* owner);
     TCloseEvent OnClose;
     TMouseEvents Mouse;
 

@@ -37,9 +37,7 @@ void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
     box.exec();
-    if (owner && owner->isVisible()) {
-        owner->activateWindow();
-    }
+    TForm::HandFocusBack(owner);
 }
 
 void ShowMessage(const QString& text) {

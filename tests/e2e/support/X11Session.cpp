@@ -107,8 +107,10 @@ bool X11Session::StartOn(int number) {
         return false;
     }
     QProcessEnvironment env = Environment();
-    // GNOME's settings come from their defaults, as a first login has them.
+    // GNOME's settings come from their defaults, as a first login has them,
+    // and no accessibility bus is started that would outlive the session.
     env.insert("GSETTINGS_BACKEND", "memory");
+    env.insert("NO_AT_BRIDGE", "1");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     if (FDesktop == QLatin1String("xfwm4")) {
         // xfwm4 reads its settings through Xfconf, a service on the session

@@ -115,6 +115,31 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     xcb_flush(connection);
 }
 
+void ActivateWindow(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    const xcb_atom_t active =
+        connection ? Atom(connection, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
+    if (active == XCB_ATOM_NONE) {
+        window->activateWindow();
+        return;
+    }
+    // Qt (6.4) asks as an application, which a manager's focus stealing
+    // prevention may refuse; the focus going back to where the person left
+    // it is the person's own doing.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = NativeId(window);
+    message.type = active;
+    message.data.data32[0] = 2; // from a pager, on a person's behalf
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
     if (!connection) {

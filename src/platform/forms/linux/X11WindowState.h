@@ -13,6 +13,11 @@ class QWidget;
 // X11 or before the native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
 
+// Asks the window manager to activate a shown window as a person's request,
+// which it grants even where it refuses an application's; off X11, Qt's own
+// request.
+void ActivateWindow(QWidget* window);
+
 // Where the window's outer frame stands on the screen as the X server has it
 // now; nothing when the window is not on an X11 screen. Qt's own idea of a
 // window's place can lag behind, or be lost when the window manager

@@ -5,9 +5,9 @@
 // tested under openbox alone in tst_window and tst_options, and the Wayland
 // session in tst_wayland.
 
-#include "support/Step.h"
-#include "support/TestFiles.h"
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
+#include "support/Check.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,16 +50,13 @@ class TestDesktops : public QObject {
     void MoveMouse(QPoint to) const {
         Xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
     }
-    // Away from the strip, so that no hint window covers it.
-    void ParkPointer() const { MoveMouse(QPoint(1000, 750)); }
 
     // Starts the program, with the strip stored at a place when one is given,
     // and waits for the strip there.
     void StartLumetta(std::optional<QPoint> stored = std::nullopt, bool onTop = true) {
-        ParkPointer();
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         if (stored) {
-            QVERIFY(WriteFile(FLumetta->HivePath(), HiveAt(*stored, onTop)));
+            QVERIFY(WriteFileBytes(FLumetta->HivePath(), HiveAt(*stored, onTop)));
         }
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect(), QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
@@ -129,8 +126,8 @@ private slots:
     }
     void stripIsBorderlessOnTopAndOffTheTaskbar() {
         QFETCH(std::optional<QPoint>, stored);
-        STEP(StartLumetta(stored));
-        STEP(VerifyStrip(stored.value_or(QPoint(320, 320)), true));
+        CHECKED(StartLumetta(stored));
+        CHECKED(VerifyStrip(stored.value_or(QPoint(320, 320)), true));
 
         // Painted where it stands: the blue background and red captions.
         const QImage strip = FSession->Screenshot(FLumetta->WindowId());
@@ -148,36 +145,36 @@ private slots:
     // The toggle makes the window anew each time: the new window must come
     // back at the same place with the same state but for on-top.
     void alwaysOnTopToggleKeepsTheRestOfTheState() {
-        STEP(StartLumetta(QPoint(200, 100)));
+        CHECKED(StartLumetta(QPoint(200, 100)));
         for (const bool onTop : {false, true, false}) {
             QVERIFY(FLumetta->ChooseMenuItem(1));
-            STEP(VerifyStrip(QPoint(200, 100), onTop));
+            CHECKED(VerifyStrip(QPoint(200, 100), onTop));
         }
-        STEP(CloseLumetta());
-        QVERIFY(ReadFile(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
+        CHECKED(CloseLumetta());
+        QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
     }
 
     void ordinaryWindowAtStartIsStillOffTheTaskbar() {
-        STEP(StartLumetta(QPoint(100, 50), false));
-        STEP(VerifyStrip(QPoint(100, 50), false));
+        CHECKED(StartLumetta(QPoint(100, 50), false));
+        CHECKED(VerifyStrip(QPoint(100, 50), false));
         QVERIFY(FLumetta->ChooseMenuItem(1));
-        STEP(VerifyStrip(QPoint(100, 50), true));
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
     }
 
     void leftDragMovesTheStripAndCloseStoresThePlace() {
-        STEP(StartLumetta());
+        CHECKED(StartLumetta());
         Drag(1, QPoint(200, 9), QPoint(-220, -270));
         QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(100, 50));
-        STEP(VerifyStrip(QPoint(100, 50), true));
-        STEP(CloseLumetta());
-        const QByteArray hive = ReadFile(FLumetta->HivePath());
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
+        CHECKED(CloseLumetta());
+        const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains("\"FMain->Left\"=dword:00000064\n") &&
                      hive.contains("\"FMain->Top\"=dword:00000032\n"),
                  hive.constData());
     }
 
     void rightDragMovesThenOpensTheMenuAtTheRelease() {
-        STEP(StartLumetta());
+        CHECKED(StartLumetta());
         Drag(3, QPoint(5, 5), QPoint(-80, 60));
         QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
         const QString menu = FLumetta->MenuWindow();
@@ -190,7 +187,7 @@ private slots:
     // The dialog opens under the strip with the focus; an error box comes in
     // front of it with the focus, and closing the box gives the focus back.
     void optionsDialogAndMessageBoxTakeAndHandBackTheFocus() {
-        STEP(StartLumetta());
+        CHECKED(StartLumetta());
         // By mouse: the Return of the keyboard's way would reach the dialog.
         QVERIFY(FLumetta->ClickMenuItem(0, 3));
         const QString dialog = FSession->FindWindow(DialogCaption);
@@ -211,7 +208,7 @@ private slots:
         QTRY_COMPARE(FSession->ActiveWindow(), dialog);
         QVERIFY(FSession->WindowShown(dialog));
         // The strip kept its state while the dialog and the box came and went.
-        STEP(VerifyStrip(QPoint(320, 320), true));
+        CHECKED(VerifyStrip(QPoint(320, 320), true));
     }
 };
 

@@ -5,9 +5,9 @@
 // nothing here is driven by the mouse or keyboard: the session's own close
 // request ends the program, as Weston's close button would.
 
-#include "support/Step.h"
-#include "support/TestFiles.h"
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
+#include "support/Check.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,11 +67,11 @@ private slots:
     // chosen there.
     void closeRequestWritesTheSettingsBack() {
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY(WriteFile(lumetta.HivePath(),
-                          "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
-                          "\"FMain->Left\"=dword:00000064\n\"FMain->Top\"=dword:00000032\n"
-                          "\"Interval\"=dword:000001f4\n\"fsStayOnTop\"=dword:00000000\n"
-                          "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
+        QVERIFY(WriteFileBytes(lumetta.HivePath(),
+                               "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
+                               "\"FMain->Left\"=dword:00000064\n\"FMain->Top\"=dword:00000032\n"
+                               "\"Interval\"=dword:000001f4\n\"fsStayOnTop\"=dword:00000000\n"
+                               "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
         const QPoint place = lumetta.Rect().topLeft();
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
         QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
         QCOMPARE(lumetta.Process().exitCode(), 0);
-        const QByteArray hive = ReadFile(lumetta.HivePath());
+        const QByteArray hive = ReadFileBytes(lumetta.HivePath());
         auto dword = [](int value) {
             return "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
         };

@@ -2,11 +2,12 @@
 
 #include <QtTest>
 
-// Runs a step made of checks of its own and ends the test at its first
-// failure, as a check in the test itself would.
-#define STEP(step)                                                                                 \
+// Runs a helper that checks with QVERIFY and the like, and leaves the test
+// when one of its checks failed, as a check in the test itself would: a failed
+// check returns from the helper only.
+#define CHECKED(call)                                                                              \
     do {                                                                                           \
-        step;                                                                                      \
+        call;                                                                                      \
         if (QTest::currentTestFailed()) {                                                          \
             return;                                                                                \
         }                                                                                          \

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "X11Session.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// The real lumetta binary on an X11Session, with a HOME of its own and,
+// optionally, in a private mount namespace: captured /proc/stat and
+// /proc/meminfo bind-mounted over the real ones, and folders made read-only.
+class LumettaProcess {
+public:
+    LumettaProcess(const X11Session& session, const QString& home);
+    ~LumettaProcess();
+
+    // An environment variable for the next Start, e.g. Qt's scale factor.
+    void SetEnvironment(const QString& name, const QString& value) {
+        FExtraEnvironment.insert(name, value);
+    }
+    // Folders the next Start shows the program read-only, even to root: each
+    // is bound over itself read-only in the program's mount namespace.
+    void SetReadOnlyFolders(const QStringList& folders) { FReadOnlyFolders = folders; }
+    // procFixture: a folder with stat and meminfo, or empty for the real /proc.
+    // Parks the pointer first, then waits for the program's first window,
+    // normally the strip.
+    bool Start(const QString& procFixture = QString());
+    // Starts the program without waiting for any window: for starts that
+    // show a box first, or never show the strip.
+    bool Launch(const QString& procFixture = QString());
+    // Whether fixture files can be mounted here; otherwise why not.
+    static QString MountNamespaceProblem();
+    // Runs a command in the program's mount namespace, e.g. umount to give a
+    // read-only folder back; false when it fails.
+    bool RunInMountNamespace(const QStringList& command) const;
+
+    QString WindowId() const { return FWindowId; }
+    QString Home() const { return FHome; }
+    // The user's hive under this HOME.
+    QString HivePath() const;
+    // Finds the strip again after its window was made anew; false when none.
+    bool FindStripAgain();
+    // Waits until the strip is on the screen and takes it as the window.
+    bool WaitForStrip(int timeoutMs = 10000);
+    // The process's visible popup menu, once it is there; empty after the timeout.
+    QString MenuWindow(int timeoutMs = 5000) const;
+    // Right-clicks the strip where it shows plain background; the menu's
+    // window, or empty when none opened.
+    QString OpenMenu();
+    // Chooses the item at index of the open menu with the keyboard.
+    void ChooseOpenMenuItem(int index);
+    // Opens the strip's menu with a right click and chooses the item at
+    // index with the keyboard, as a person would; false when no menu opened.
+    bool ChooseMenuItem(int index);
+    // The same with a left click on the item, of the menu's itemCount. The
+    // keyboard's way lets the Return key's release reach whatever window the
+    // item opens.
+    bool ClickMenuItem(int index, int itemCount);
+    QRect Rect() const { return FSession.WindowRect(FWindowId); }
+    QProcess& Process() { return FProcess; }
+    QString Output() const;
+
+    // Waits for the process to end; false on timeout.
+    bool WaitForExit(int timeoutMs = 10000);
+    void Terminate();
+
+private:
+    const X11Session& FSession;
+    QString FHome;
+    QProcess FProcess;
+    QString FWindowId;
+    QString FOutput;
+    QProcessEnvironment FExtraEnvironment;
+    QStringList FReadOnlyFolders;
+};

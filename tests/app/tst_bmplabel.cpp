@@ -503,9 +503,9 @@ private slots:
     // only in the cells that changed; what the screen shows is what a full
     // paint draws. Any other change waits for Qt's repaint.
     void sameWidthChangeIsDrawnAtOnce() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         ProbeLabel label(&parent);
-        Place(label, kDigits, QSize(27, 18));
+        Place(label, Digits, QSize(27, 18));
         label.SetCaption(QStringLiteral("123"));
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -521,13 +521,13 @@ private slots:
 
         label.SetCaption(QStringLiteral("1x53"));
         QVERIFY(label.requests.isEmpty());
-        QString mismatch = Mismatch(screen(), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+        QString mismatch = Mismatch(screen(), QRect(Origin, QSize(27, 18)), QRect(0, 0, 27, 18),
                                     Row({9, 45, 27}, 9, QSize(27, 18)));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         Settle();
         QVERIFY(parent.painted.isEmpty());
         // A later full repaint draws the same.
-        mismatch = Mismatch(Shot(parent), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+        mismatch = Mismatch(Shot(parent), QRect(Origin, QSize(27, 18)), QRect(0, 0, 27, 18),
                             Row({9, 45, 27}, 9, QSize(27, 18)));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 

@@ -29,13 +29,14 @@ QString LumettaProcess::MountNamespaceProblem() {
 
 bool LumettaProcess::Launch(const QString& procFixture) {
     FSession.ParkPointer();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", FSession.Display());
+    QProcessEnvironment env = FSession.Environment();
     env.insert("HOME", FHome);
     env.insert("LANG", "C.UTF-8");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    // On the Wayland session the program picks its platform itself.
+    if (!FSession.IsWayland()) {
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    }
     env.remove("XDG_CONFIG_HOME");
-    env.remove("WAYLAND_DISPLAY");
     env.remove("QT_SCALE_FACTOR");
     for (const QString& name : FExtraEnvironment.keys()) {
         env.insert(name, FExtraEnvironment.value(name));

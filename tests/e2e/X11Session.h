@@ -5,15 +5,18 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <memory>
 
-// A virtual X server with a real window manager (Xvfb and openbox), private to
-// one test program, and the tools a person's hands would be: xdotool for the
-// mouse and keyboard, xprop and xwininfo for what the window manager sees,
-// import for screenshots, xclip for the clipboard.
+// A virtual desktop private to one test program: Xvfb with a real window
+// manager (openbox unless another is named: xfwm4, metacity, icewm), or a
+// Wayland session ("weston": Weston's headless backend with XWayland, whose
+// own window manager handles X clients). The tools a person's hands would be:
+// xdotool for the mouse and keyboard, xprop and xwininfo for what the window
+// manager sees, import for screenshots, xclip for the clipboard.
 class X11Session {
 public:
-    X11Session();
+    explicit X11Session(const QString& desktop = QStringLiteral("openbox"));
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -21,10 +24,20 @@ public:
     // Empty when the session is up; otherwise why it could not start.
     QString Error() const { return FError; }
     QString Display() const { return FDisplay; }
+    QString Desktop() const { return FDesktop; }
+    // Whether the X server is XWayland under a Wayland compositor.
+    bool IsWayland() const { return FDesktop == QLatin1String("weston"); }
+    // The X window managers this harness can start, openbox first; the
+    // Wayland session is "weston".
+    static QStringList WindowManagers();
+    // What a program started on this desktop finds in its environment:
+    // DISPLAY, and on the Wayland session WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    QProcessEnvironment Environment() const;
 
     // Runs a tool on this display and returns what it printed; empty on failure.
     QString Tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000) const;
-    QImage Screenshot() const;
+    // The screen, or what of a window is on the screen.
+    QImage Screenshot(const QString& windowId = QStringLiteral("root")) const;
 
     // The rectangle of a window on the screen, as the X server has it.
     QRect WindowRect(const QString& windowId) const;
@@ -32,6 +45,9 @@ public:
     QRect FrameRect(const QString& windowId) const;
     // Whether the window exists and is mapped.
     bool WindowShown(const QString& windowId) const;
+    // Whether the first window is in front of the second, as the X server
+    // stacks them with their frames.
+    bool StackedAbove(const QString& windowId, const QString& belowId) const;
     // The window that has the focus, as the window manager says.
     QString ActiveWindow() const;
     // The atoms of _NET_WM_STATE, e.g. "_NET_WM_STATE_ABOVE".
@@ -59,10 +75,18 @@ public:
 
 private:
     bool StartOn(int displayNumber);
+    bool StartWeston();
+    bool WaitForWindowManager(const QProcess& process, int timeoutMs);
     void Stop();
 
     QString FError;
+    QString FDesktop;
     QString FDisplay;
+    // The Wayland session's runtime folder and socket name.
+    std::unique_ptr<QTemporaryDir> FRuntimeDir;
+    QString FWaylandDisplay;
     std::unique_ptr<QProcess> FServer;
     std::unique_ptr<QProcess> FWindowManager;
+    // A session bus, for a window manager that needs one.
+    std::unique_ptr<QProcess> FBus;
 };

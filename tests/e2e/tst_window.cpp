@@ -11,6 +11,7 @@ const QRgb Red = qRgb(255, 0, 0);
 } // namespace
 
 // The monitor strip on a real X server with openbox, driven like a person.
+// What every window manager must keep as well is tested in tst_desktops.
 class TestWindow : public QObject {
     Q_OBJECT
 
@@ -148,25 +149,6 @@ private slots:
         Xdotool({"mousemove_relative", "--", "30", "30"});
         QTest::qWait(300);
         QCOMPARE(FLumetta->Rect().topLeft(), QPoint(570, 490));
-    }
-
-    void rightDragMovesThenOpensTheMenuAtTheRelease() {
-        StartLumetta();
-        const QPoint start = FLumetta->Rect().topLeft() + QPoint(5, 5);
-        Xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
-        Xdotool({"mousedown", "3"});
-        for (int step = 1; step <= 4; ++step) {
-            Xdotool({"mousemove", QString::number(start.x() - 20 * step),
-                     QString::number(start.y() + 15 * step)});
-        }
-        Xdotool({"mouseup", "3"});
-        const QPoint release = start + QPoint(-80, 60);
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
-
-        const QString menu = FLumetta->MenuWindow();
-        QVERIFY(!menu.isEmpty());
-        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), release);
-        Xdotool({"key", "Escape"});
     }
 
     void highDpiScalingGrowsTheStripWithCrispPixels() {

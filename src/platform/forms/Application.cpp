@@ -1,10 +1,13 @@
 #include "forms/Application.h"
 
 #include "forms/MessageBox.h"
+#include "forms/WindowSystem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 
 TApplication* Application = nullptr;
 
@@ -83,6 +86,37 @@ QWidget* TApplication::MessageBoxOwner() const {
     return FActiveForm;
 }
 
+void TApplication::HandFocusBack(QWidget* owner) {
+    // xfwm4 gives the focus to the top-most window when a box goes, and may
+    // do so after the owner asked for it: a window of the program's own that
+    // takes the focus meanwhile hands it on to the owner.
+    auto stop = [this] {
+        FFocusReturn = nullptr;
+        QObject::disconnect(FFocusWatch);
+    };
+    stop();
+    if (!owner || !owner->isVisible()) {
+        return;
+    }
+    FFocusReturn = owner;
+    FFocusWatch = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, owner,
+                                   [owner, stop](QWindow* window) {
+                                       if (window == owner->windowHandle()) {
+                                           stop();
+                                       } else if (window) {
+                                           ActivateWindow(owner);
+                                       }
+                                   });
+    // The manager's own move comes at once; later moves are the person's.
+    const int mine = ++FFocusGeneration;
+    QTimer::singleShot(1000, owner, [this, stop, mine] {
+        if (mine == FFocusGeneration) {
+            stop();
+        }
+    });
+    ActivateWindow(owner);
+}
+
 void ShowWindow(HWND window, int command) {
     if (Application && window == Application->Handle()) {
         Application->SetTaskbarButtonVisible(command != SW_HIDE);
@@ -92,13 +126,17 @@ void ShowWindow(HWND window, int command) {
 }
 
 void TApplication::ShowException(const Exception& error) {
-    ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'),
-                   MessageBoxOwner());
+    QWidget* owner = MessageBoxOwner();
+    if (ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'), owner)) {
+        HandFocusBack(owner);
+    }
 }
 
 void ShowMessage(const QString& text) {
-    ShowMessageBox(TMessageBoxKind::Information, Application->Title(), text,
-                   Application->MessageBoxOwner());
+    QWidget* owner = Application->MessageBoxOwner();
+    if (ShowMessageBox(TMessageBoxKind::Information, Application->Title(), text, owner)) {
+        Application->HandFocusBack(owner);
+    }
 }
 
 QString TApplication::TitleFromExecutable(const QString& path) {

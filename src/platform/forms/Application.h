@@ -74,6 +74,11 @@ public:
     // a box's owner is on Windows. Right after another box or the file
     // chooser, the focus may not be back yet: the active form then.
     QWidget* MessageBoxOwner() const;
+    // Gives the focus back to the owner of a message box that has closed,
+    // also where the window manager first gives it to another window; while
+    // it does, that other window's activation is no activation of a form.
+    void HandFocusBack(QWidget* owner);
+    QWidget* FocusReturn() const { return FFocusReturn; }
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
@@ -92,6 +97,9 @@ private:
     std::vector<std::unique_ptr<QWidget, FormDeleter>> FForms;
     QWidget* FMainForm = nullptr;
     QPointer<QWidget> FActiveForm;
+    QPointer<QWidget> FFocusReturn;
+    QMetaObject::Connection FFocusWatch;
+    int FFocusGeneration = 0;
     QString FTitle;
     bool FTerminated = false;
     bool FTaskbarButtonVisible = true;

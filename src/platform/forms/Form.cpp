@@ -162,6 +162,13 @@ void TForm::setVisible(bool visible) {
     if (visible && !FWindowMade) {
         CreateWnd();
     }
+    if (visible && !isVisible() && OffTaskbar()) {
+        // The native window, made now rather than by the show, carries the
+        // state from its first mapping: a window manager that does not
+        // activate a new tool window would otherwise list it until then.
+        create();
+        SetSkipTaskbarAndPager(this);
+    }
     QWidget::setVisible(visible);
     if (visible) {
         FTaskbarStatePending = true;
@@ -180,8 +187,17 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool TForm::OffTaskbar() {
+    // A popup is owned by the application's window and never has a taskbar
+    // entry of its own; any other form has one while the application's
+    // window shows its button.
+    TCreateParams params;
+    CreateParams(params);
+    return (params.Style & WS_POPUP) || (Application && !Application->TaskbarButtonVisible());
+}
+
 void TForm::UpdateTaskbarState() {
-    if (Application && !Application->TaskbarButtonVisible() && isVisible()) {
+    if (OffTaskbar() && isVisible()) {
         SetSkipTaskbarAndPager(this);
     }
 }
@@ -249,7 +265,8 @@ bool TForm::event(QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::WindowActivate && Application &&
-        Application->ActiveForm() != this) {
+        Application->ActiveForm() != this &&
+        (!Application->FocusReturn() || Application->FocusReturn() == this)) {
         Application->SetActiveForm(this);
         if (OnActivate) {
             Application->Dispatch([&] { OnActivate(this); });

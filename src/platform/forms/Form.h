@@ -85,9 +85,9 @@ public:
 
     void setVisible(bool visible) override;
 
-    // Keeps the window off the taskbar and pager while the application's own
-    // window is hidden; the window manager forgets this whenever Qt 6.4 maps
-    // the window again.
+    // Keeps the window off the taskbar and pager when it has no entry of its
+    // own there; the window manager forgets this whenever Qt 6.4 maps the window
+    // again.
     void UpdateTaskbarState();
 
 protected:
@@ -101,6 +101,8 @@ protected:
 
 private:
     Qt::WindowFlags WindowFlagsFor(const TCreateParams& params) const;
+    // Whether the window stays off the taskbar and pager.
+    bool OffTaskbar();
     void CreateWnd();
     void RecreateWnd();
 

@@ -16,17 +16,15 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
     return old;
 }
 
-void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
+bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
                     QWidget* ownerWindow) {
     if (Hook()) {
         Hook()(kind, caption, text);
-        return;
+        return false;
     }
     const QPointer<QWidget> owner = ownerWindow;
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
     box.exec();
-    if (owner && owner->isVisible()) {
-        owner->activateWindow();
-    }
+    return true;
 }

@@ -16,8 +16,7 @@ using TMessageBoxHook =
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook);
 
 // The box itself; the application's error report and ShowMessage both end
-// here. It stands in front of its owner, which has the focus again once the
-// box is gone, as the window manager alone does not promise; without an
-// owner it is a window of its own.
-void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
+// here. It stands in front of its owner; without an owner it is a window of
+// its own. True when the box was on the screen, false when the hook took it.
+bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
                     QWidget* owner);

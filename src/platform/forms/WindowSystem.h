@@ -22,11 +22,18 @@ void PreferNativeWindowSystem();
 // Call before the QApplication is made.
 void PreferLeanEventLoop();
 
-// Asks the window manager to keep a mapped top-level window off the taskbar
-// and the pager (on X11 _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER,
-// which Qt 6.4 does not set for tool windows). Does nothing where the window is not on
-// the native window system's screen, as on Qt's offscreen platform.
+// Keeps a top-level window off the taskbar and the pager (on X11
+// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, which Qt 6.4 does
+// not set for tool windows): a window about to be mapped carries the state
+// when the window manager takes it, a mapped one asks the window manager.
+// Does nothing where the window is not on the native window system's screen,
+// as on Qt's offscreen platform, or before its native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
+
+// Asks the window manager to activate a shown window as a person's request,
+// which it grants even where it refuses an application's; elsewhere, Qt's own
+// request.
+void ActivateWindow(QWidget* window);
 
 // Where the window's outer frame stands on the screen as the window system
 // (the X server) has it now; nothing when the window is not on its screen.

@@ -6,7 +6,9 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
@@ -78,7 +80,8 @@ void PreferLeanEventLoop() {
 }
 
 void SetSkipTaskbarAndPager(QWidget* window) {
-    xcb_connection_t* connection = Connection(window);
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 && window->windowHandle() ? x11->connection() : nullptr;
     if (!connection) {
         return;
     }
@@ -89,9 +92,35 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || skipPager == XCB_ATOM_NONE) {
         return;
     }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+
+    if (!window->isVisible()) {
+        // Before the window is mapped its state is the client's own: the
+        // window manager reads it when it takes the window, whether or not it
+        // activates it, and Qt (6.4) adds its own states to what it finds.
+        std::vector<xcb_atom_t> atoms;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
+        if (reply) {
+            if (reply->format == 32) {
+                const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+                atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+            }
+            std::free(reply);
+        }
+        for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
+            if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
+                atoms.push_back(atom);
+            }
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
+        xcb_flush(connection);
+        return;
+    }
 
     // A mapped window's state belongs to the window manager: ask it.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -101,6 +130,31 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     message.data.data32[1] = skipTaskbar;
     message.data.data32[2] = skipPager;
     message.data.data32[3] = 1; // from a normal application
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+void ActivateWindow(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    const xcb_atom_t active =
+        connection ? Atom(connection, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
+    if (active == XCB_ATOM_NONE) {
+        window->activateWindow();
+        return;
+    }
+    // Qt (6.4) asks as an application, which a manager's focus stealing
+    // prevention may refuse; the focus going back to where the person left
+    // it is the person's own doing.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = NativeId(window);
+    message.type = active;
+    message.data.data32[0] = 2; // from a pager, on a person's behalf
+    message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));

@@ -1,0 +1,216 @@
+// The strip's window state under every X window manager the harness knows:
+// the same tests under each in turn (the global data rows). What a window
+// manager may decide for itself (placing, activating, framing, stacking,
+// keeping the taskbar state) is checked here; the finer window behaviour is
+// tested under openbox alone in tst_window and tst_options, and the Wayland
+// session in tst_wayland.
+
+#include "LumettaProcess.h"
+#include "support/Check.h"
+#include "support/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+
+namespace {
+const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
+// The caption of the program's message boxes, the application title.
+const QString BoxCaption = QStringLiteral("Lumetta");
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Red = qRgb(255, 0, 0);
+
+QByteArray Dword(int value) {
+    return "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
+}
+
+// The user's hive with the strip at a place and the other values at their defaults.
+QByteArray HiveAt(QPoint place, bool onTop = true) {
+    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
+           "\"FMain->Left\"=" +
+           Dword(place.x()) + "\n\"FMain->Top\"=" + Dword(place.y()) +
+           "\n\"Interval\"=dword:000003e8\n\"fsStayOnTop\"=" + Dword(onTop ? 1 : 0) +
+           "\n\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n";
+}
+} // namespace
+
+class TestDesktops : public QObject {
+    Q_OBJECT
+
+    // One session per desktop, started when its first test runs and kept for
+    // the others: Qt Test runs each test function under every row in turn.
+    std::map<QString, std::unique_ptr<X11Session>> FSessions;
+    X11Session* FSession = nullptr;
+    std::unique_ptr<QTemporaryDir> FHome;
+    std::unique_ptr<LumettaProcess> FLumetta;
+
+    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
+    void MoveMouse(QPoint to) const {
+        Xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
+    }
+
+    // Starts the program, with the strip stored at a place when one is given,
+    // and waits for the strip there.
+    void StartLumetta(std::optional<QPoint> stored = std::nullopt, bool onTop = true) {
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        if (stored) {
+            QVERIFY(WriteFileBytes(FLumetta->HivePath(), HiveAt(*stored, onTop)));
+        }
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect(), QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
+    }
+
+    bool HasState(const QString& atom) const {
+        return FSession->NetWmState(FLumetta->WindowId()).contains(atom);
+    }
+
+    // Borderless, 210 by 18 at the place, off the taskbar and pager, and on
+    // top or not; the strip may have been made anew since the last look.
+    void VerifyStrip(QPoint place, bool onTop) {
+        QTRY_VERIFY(FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop);
+        QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
+        QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_PAGER"));
+        QTRY_COMPARE(FLumetta->Rect(), QRect(place, QSize(210, 18)));
+        QTRY_COMPARE(FSession->FrameRect(FLumetta->WindowId()), FLumetta->Rect());
+        QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
+    }
+
+    // Ends the program through its menu, which stores the settings.
+    void CloseLumetta() {
+        QVERIFY(FLumetta->ChooseMenuItem(2));
+        QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
+        QCOMPARE(FLumetta->Process().exitCode(), 0);
+    }
+
+    // Drags the strip by a point of it with a mouse button, in steps.
+    void Drag(int button, QPoint grip, QPoint by) const {
+        const QPoint from = FLumetta->Rect().topLeft() + grip;
+        MoveMouse(from);
+        Xdotool({"mousedown", QString::number(button)});
+        for (int step = 1; step <= 4; ++step) {
+            MoveMouse(from + by * step / 4);
+        }
+        Xdotool({"mouseup", QString::number(button)});
+    }
+
+private slots:
+    void initTestCase_data() {
+        QTest::addColumn<QString>("desktop");
+        for (const QString& desktop : X11Session::WindowManagers()) {
+            QTest::newRow(qPrintable(desktop)) << desktop;
+        }
+    }
+    void init() {
+        QFETCH_GLOBAL(QString, desktop);
+        std::unique_ptr<X11Session>& session = FSessions[desktop];
+        if (!session) {
+            session = std::make_unique<X11Session>(desktop);
+        }
+        FSession = session.get();
+        QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
+        FHome = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup() {
+        FLumetta.reset();
+        FHome.reset();
+    }
+    void cleanupTestCase() { FSessions.clear(); }
+
+    void stripIsBorderlessOnTopAndOffTheTaskbar_data() {
+        QTest::addColumn<std::optional<QPoint>>("stored");
+        QTest::newRow("first start") << std::optional<QPoint>();
+        QTest::newRow("stored place") << std::optional<QPoint>(QPoint(100, 50));
+        QTest::newRow("at the screen's corner") << std::optional<QPoint>(QPoint(0, 0));
+    }
+    void stripIsBorderlessOnTopAndOffTheTaskbar() {
+        QFETCH(std::optional<QPoint>, stored);
+        CHECKED(StartLumetta(stored));
+        CHECKED(VerifyStrip(stored.value_or(QPoint(320, 320)), true));
+
+        // Painted where it stands: the blue background and red captions.
+        const QImage strip = FSession->Screenshot(FLumetta->WindowId());
+        QCOMPARE(strip.size(), QSize(210, 18));
+        QCOMPARE(strip.pixel(209, 0), Blue);
+        int red = 0;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 210; ++x) {
+                red += strip.pixel(x, y) == Red ? 1 : 0;
+            }
+        }
+        QVERIFY(red > 50);
+    }
+
+    // The toggle makes the window anew each time: the new window must come
+    // back at the same place with the same state but for on-top.
+    void alwaysOnTopToggleKeepsTheRestOfTheState() {
+        CHECKED(StartLumetta(QPoint(200, 100)));
+        for (const bool onTop : {false, true, false}) {
+            QVERIFY(FLumetta->ChooseMenuItem(1));
+            CHECKED(VerifyStrip(QPoint(200, 100), onTop));
+        }
+        CHECKED(CloseLumetta());
+        QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
+    }
+
+    void ordinaryWindowAtStartIsStillOffTheTaskbar() {
+        CHECKED(StartLumetta(QPoint(100, 50), false));
+        CHECKED(VerifyStrip(QPoint(100, 50), false));
+        QVERIFY(FLumetta->ChooseMenuItem(1));
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
+    }
+
+    void leftDragMovesTheStripAndCloseStoresThePlace() {
+        CHECKED(StartLumetta());
+        Drag(1, QPoint(200, 9), QPoint(-220, -270));
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(100, 50));
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
+        CHECKED(CloseLumetta());
+        const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
+        QVERIFY2(hive.contains("\"FMain->Left\"=dword:00000064\n") &&
+                     hive.contains("\"FMain->Top\"=dword:00000032\n"),
+                 hive.constData());
+    }
+
+    void rightDragMovesThenOpensTheMenuAtTheRelease() {
+        CHECKED(StartLumetta());
+        Drag(3, QPoint(5, 5), QPoint(-80, 60));
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
+        const QString menu = FLumetta->MenuWindow();
+        QVERIFY(!menu.isEmpty());
+        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320 - 80 + 5, 320 + 60 + 5));
+        Xdotool({"key", "Escape"});
+        QTRY_VERIFY(!FSession->WindowShown(menu));
+    }
+
+    // The dialog opens under the strip with the focus; an error box comes in
+    // front of it with the focus, and closing the box gives the focus back.
+    void optionsDialogAndMessageBoxTakeAndHandBackTheFocus() {
+        CHECKED(StartLumetta());
+        // By mouse: the Return of the keyboard's way would reach the dialog.
+        QVERIFY(FLumetta->ClickMenuItem(0, 3));
+        const QString dialog = FSession->FindWindow(DialogCaption);
+        QVERIFY(!dialog.isEmpty());
+        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+        QTRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
+        QCOMPARE(FSession->WindowRect(dialog).size(), QSize(268, 152));
+
+        Xdotool({"key", "--delay", "50", "ctrl+a", "BackSpace"});
+        Xdotool({"type", "--delay", "30", "abc"});
+        Xdotool({"key", "Return"});
+        const QString box = FSession->FindWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), "no message box came up");
+        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        QTRY_VERIFY(FSession->StackedAbove(box, dialog));
+        Xdotool({"key", "Return"});
+        QTRY_VERIFY(!FSession->WindowShown(box));
+        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+        QVERIFY(FSession->WindowShown(dialog));
+        // The strip kept its state while the dialog and the box came and went.
+        CHECKED(VerifyStrip(QPoint(320, 320), true));
+    }
+};
+
+QTEST_MAIN(TestDesktops)
+#include "tst_desktops.moc"

@@ -1,76 +1,82 @@
 #include "registry/Hive.h"
 
+#include <QStringTokenizer>
+
 namespace {
-bool SameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// True when path names the key below, or the key itself.
-bool IsAtOrBelow(const QString& path, const QString& key) {
-    if (path.size() == key.size()) {
-        return SameName(path, key);
-    }
-    return path.size() > key.size() && path.at(key.size()) == QLatin1Char('\\') &&
-           SameName(path.first(key.size()), key);
-}
-} // namespace
-
-bool THive::KeyExists(const QString& path) const {
-    for (const TSection& section : FSections) {
-        if (IsAtOrBelow(section.Path, path)) {
-            return true;
+// The form two names share when they compare equal without regard to case:
+// each code point folded on its own, as QString::compare folds with
+// Qt::CaseInsensitive (Qt 6.4). A surrogate without its partner stays as it is.
+QString Folded(QStringView name) {
+    QString result;
+    result.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            result +=
+                QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(i + 1))));
+            ++i;
+        } else {
+            result += c.toCaseFolded();
         }
-    }
-    return false;
-}
-
-THive::TSection* THive::FindSection(const QString& path) {
-    for (TSection& section : FSections) {
-        if (SameName(section.Path, path)) {
-            return &section;
-        }
-    }
-    return nullptr;
-}
-
-const THive::TSection* THive::FindSection(const QString& path) const {
-    return const_cast<THive*>(this)->FindSection(path);
-}
-
-QString THive::CaseOfExistingKeys(const QString& path) const {
-    // Walk down the path one segment at a time; every prefix that some section
-    // already spells is taken in that spelling, so that one key never shows up
-    // in two spellings in the file.
-    QString result = path;
-    qsizetype end = 0;
-    while (end < path.size()) {
-        qsizetype next = path.indexOf(QLatin1Char('\\'), end + 1);
-        if (next < 0) {
-            next = path.size();
-        }
-        const QString prefix = path.first(next);
-        bool found = false;
-        for (const TSection& section : FSections) {
-            if (IsAtOrBelow(section.Path, prefix)) {
-                result.replace(0, next, section.Path.first(next));
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            break;
-        }
-        end = next;
     }
     return result;
 }
 
-THive::TSection& THive::Section(const QString& path) {
-    if (TSection* section = FindSection(path)) {
-        return *section;
+auto Segments(const QString& path) {
+    return QStringTokenizer(path, QLatin1Char('\\'));
+}
+} // namespace
+
+std::optional<std::size_t> THive::FindKey(const QString& path) const {
+    std::size_t key = 0;
+    for (const QStringView segment : Segments(path)) {
+        const auto child = FKeys[key].Children.constFind(Folded(segment));
+        if (child == FKeys[key].Children.cend()) {
+            return std::nullopt;
+        }
+        key = *child;
     }
-    FSections.push_back(TSection{CaseOfExistingKeys(path), {}});
-    return FSections.back();
+    return key;
+}
+
+bool THive::KeyExists(const QString& path) const {
+    return FindKey(path).has_value();
+}
+
+std::optional<std::size_t> THive::FindSection(const QString& path) const {
+    const std::optional<std::size_t> key = FindKey(path);
+    return key ? FKeys[*key].Section : std::nullopt;
+}
+
+std::size_t THive::Section(const QString& path) {
+    // Walk down the path one segment at a time, making the keys that are
+    // missing; every key already there keeps the spelling it was first given,
+    // so that one key never shows up in two spellings in the file.
+    std::size_t key = 0;
+    QString spelled;
+    for (const QStringView segment : Segments(path)) {
+        const QString folded = Folded(segment);
+        auto child = FKeys[key].Children.constFind(folded);
+        std::size_t next = 0;
+        if (child != FKeys[key].Children.cend()) {
+            next = *child;
+        } else {
+            next = FKeys.size();
+            FKeys[key].Children.insert(folded, next);
+            FKeys.push_back(TKey{segment.toString(), {}, std::nullopt});
+        }
+        if (key != 0) {
+            spelled += QLatin1Char('\\');
+        }
+        spelled += FKeys[next].Name;
+        key = next;
+    }
+    if (!FKeys[key].Section) {
+        FKeys[key].Section = FSections.size();
+        FSections.push_back(TSection{spelled, {}});
+        FValueIndex.emplace_back();
+    }
+    return *FKeys[key].Section;
 }
 
 bool THive::CreateKey(const QString& path) {
@@ -82,30 +88,33 @@ bool THive::CreateKey(const QString& path) {
 }
 
 const TRegValue* THive::FindValue(const QString& path, const QString& name) const {
-    const TSection* section = FindSection(path);
+    const std::optional<std::size_t> section = FindSection(path);
     if (!section) {
         return nullptr;
     }
-    for (const TNamedValue& value : section->Values) {
-        if (SameName(value.Name, name)) {
-            return &value.Value;
-        }
+    const QHash<QString, std::size_t>& index = FValueIndex[*section];
+    const auto found = index.constFind(Folded(name));
+    if (found == index.cend()) {
+        return nullptr;
     }
-    return nullptr;
+    return &FSections[*section].Values[*found].Value;
 }
 
 bool THive::SetValue(const QString& path, const QString& name, const TRegValue& value) {
     const bool added = !FindSection(path);
-    TSection& section = Section(path);
-    for (TNamedValue& existing : section.Values) {
-        if (SameName(existing.Name, name)) {
-            if (existing.Value == value) {
-                return added;
-            }
-            existing.Value = value;
-            return true;
+    const std::size_t section = Section(path);
+    std::vector<TNamedValue>& values = FSections[section].Values;
+    const QString folded = Folded(name);
+    const auto found = FValueIndex[section].constFind(folded);
+    if (found != FValueIndex[section].cend()) {
+        TRegValue& existing = values[*found].Value;
+        if (existing == value) {
+            return added;
         }
+        existing = value;
+        return true;
     }
-    section.Values.push_back(TNamedValue{name, value});
+    FValueIndex[section].insert(folded, values.size());
+    values.push_back(TNamedValue{name, value});
     return true;
 }

@@ -2,13 +2,16 @@
 
 #include "core/linux/ReadWholeFile.h"
 #include "registry/HiveText.h"
+#include "registry/linux/HiveCache.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -139,8 +142,11 @@ QString TempPrefix(const QString& path) {
     return QFileInfo(path).fileName() + QStringLiteral(".tmp-");
 }
 
-// Called under the lock, when no other writer can be half-way: any new file
-// still lying about was left by a writer that died before its rename.
+// Each writer holds an exclusive flock() on its new file from the moment it
+// makes it until the file has replaced the hive; a process that dies drops
+// its locks. So a new file that can be locked is a leftover of a writer that
+// is gone, and one that cannot belongs to a writer still at work: one that
+// reached the same file through another link, and so took another lock file.
 void RemoveLeftovers(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
     const QByteArray prefix = Native(TempPrefix(path));
@@ -149,31 +155,66 @@ void RemoveLeftovers(const QString& path) {
         return;
     }
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (QByteArray(entry->d_name).startsWith(prefix)) {
+        if (!QByteArray(entry->d_name).startsWith(prefix)) {
+            continue;
+        }
+        TFd leftover(::openat(::dirfd(dir.get()), entry->d_name,
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (leftover && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0) {
             ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
         }
     }
 }
 
-// The new contents as a complete, synced file beside the hive; its name, or
-// nothing when it could not be written.
-std::optional<QString> WriteNewFile(const QString& path, const QByteArray& data) {
-    const QString name = QFileInfo(path).absolutePath() + QLatin1Char('/') + TempPrefix(path) +
-                         QString::number(::getpid());
-    TFd fd(::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd) {
+// The new contents in a complete, synced file beside the hive, locked as
+// RemoveLeftovers expects; nothing when it could not be written.
+struct TNewFile {
+    QString Name;
+    std::unique_ptr<TFd> File;
+};
+std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data) {
+    TNewFile result{QFileInfo(path).absolutePath() + QLatin1Char('/') + TempPrefix(path) +
+                        QString::number(::getpid()),
+                    nullptr};
+    result.File = std::make_unique<TFd>(
+        ::open(Native(result.Name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const int fd = result.File->Get();
+    if (fd < 0) {
         return std::nullopt;
     }
     // Keep the permissions someone gave the hive; a new one gets the umask's.
     struct stat old {};
     if (::stat(Native(path).constData(), &old) == 0) {
-        ::fchmod(fd.Get(), old.st_mode & 07777);
+        ::fchmod(fd, old.st_mode & 07777);
     }
-    if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
-        ::unlink(Native(name).constData());
+    if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) {
+        ::unlink(Native(result.Name).constData());
         return std::nullopt;
     }
-    return name;
+    return result;
+}
+
+// The file that a write replaces: the hive, or the file its symbolic link
+// leads to, so that a link to settings kept elsewhere stays a link and its
+// target gets the new contents, replaced in its own folder. Nothing for a
+// chain of links that does not end, as the kernel gives up after 40.
+std::optional<QString> ReplacedFile(const QString& path) {
+    QString file = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(Native(file).constData(), target, sizeof target);
+        if (length < 0) {
+            return errno == EINVAL || errno == ENOENT ? std::optional(file) : std::nullopt;
+        }
+        if (length == sizeof target) {
+            return std::nullopt;
+        }
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        file = QDir::isAbsolutePath(next)
+                   ? next
+                   : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
+    }
+    return std::nullopt;
 }
 } // namespace
 
@@ -187,6 +228,19 @@ QString THiveFile::UserHivePath() {
 }
 
 THiveFile::TContents THiveFile::Load() const {
+    const QByteArray native = Native(FPath);
+    timespec readBegan{};
+    ::clock_gettime(CLOCK_REALTIME, &readBegan);
+    struct stat before {};
+    if (::stat(native.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {TState::Missing, {}};
+        }
+        return {TState::Unreadable, {}};
+    }
+    if (std::optional<THive> kept = HiveCache::Find(FPath, before)) {
+        return {TState::Loaded, std::move(*kept)};
+    }
     const TFileContents file = ReadWholeFile(FPath);
     if (!file.Ok()) {
         if (file.Error == ENOENT || file.Error == ENOTDIR) {
@@ -194,9 +248,16 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, {}};
     }
-    std::optional<THive> hive = ParseHive(file.Data);
+    std::optional<THive> hive = HiveCache::FindText(FPath, file.Data);
+    if (!hive) {
+        hive = ParseHive(file.Data);
+    }
     if (!hive) {
         return {TState::Corrupt, {}};
+    }
+    struct stat after {};
+    if (::stat(native.constData(), &after) == 0) {
+        HiveCache::Keep(FPath, file.Data, *hive, before, after, readBegan);
     }
     return {TState::Loaded, std::move(*hive)};
 }
@@ -216,7 +277,11 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
             return TUpdateResult::Failed;
         }
     }
-    RemoveLeftovers(FPath);
+    const std::optional<QString> target = ReplacedFile(FPath);
+    if (!target) {
+        return TUpdateResult::Failed;
+    }
+    RemoveLeftovers(*target);
 
     TContents contents = Load();
     bool changed = false;
@@ -225,7 +290,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         // What cannot be read cannot be merged into; replacing it would lose it.
         return TUpdateResult::Failed;
     case TState::Corrupt:
-        if (!MoveAside(FPath)) {
+        if (!MoveAside(*target)) {
             return TUpdateResult::Failed;
         }
         changed = true;
@@ -242,18 +307,29 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!text) {
         return TUpdateResult::Failed;
     }
-    const std::optional<QString> newFile = WriteNewFile(FPath, *text);
+    std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
     if (!newFile) {
         return TUpdateResult::Failed;
     }
-    if (BeforeReplaceHook() && !BeforeReplaceHook()(*newFile)) {
+    if (BeforeReplaceHook() && !BeforeReplaceHook()(newFile->Name)) {
         return TUpdateResult::Failed;
     }
-    if (::rename(Native(*newFile).constData(), Native(FPath).constData()) != 0) {
-        ::unlink(Native(*newFile).constData());
+    if (::rename(Native(newFile->Name).constData(), Native(*target).constData()) != 0) {
+        ::unlink(Native(newFile->Name).constData());
         return TUpdateResult::Failed;
     }
-    return SyncFolder(folder) ? TUpdateResult::Done : TUpdateResult::Failed;
+    // The rename changed the file's times; what it is now is what the next
+    // look at the hive will see.
+    struct stat written {};
+    const bool known = ::fstat(newFile->File->Get(), &written) == 0;
+    if (!newFile->File->Close() || !SyncFolder(QFileInfo(*target).absolutePath())) {
+        return TUpdateResult::Failed;
+    }
+    if (known) {
+        // Just written, so not yet settled: the next look reads the text again.
+        HiveCache::Keep(FPath, *text, contents.Hive, written, written, written.st_mtim);
+    }
+    return TUpdateResult::Done;
 }
 
 THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {

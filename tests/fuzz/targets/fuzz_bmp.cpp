@@ -1,0 +1,33 @@
+// Any bytes as a skin file: the loader either takes a whole picture within
+// its limit or refuses it with the invalid-picture error, and never reads
+// outside its buffers, overflows or hangs on the way.
+
+#include "core/Exception.h"
+#include "graphics/Bitmap.h"
+
+#include <QBuffer>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
+    TBitmap bitmap;
+    try {
+        bitmap.LoadFromStream(file);
+    } catch (const EInvalidGraphic&) {
+        if (!bitmap.Empty()) {
+            std::abort(); // a refused file changed the picture
+        }
+        return 0;
+    }
+    const QImage& image = bitmap.Image();
+    if (bitmap.Empty() || image.format() != QImage::Format_RGB32 ||
+        image.width() != bitmap.Width() || image.height() != bitmap.Height() ||
+        std::int64_t{bitmap.Width()} * bitmap.Height() > TBitmap::MaxPixels) {
+        std::abort();
+    }
+    return 0;
+}

@@ -5,9 +5,9 @@
 // bit fields with alpha, RLE8, RLE4) and both row orders where the format
 // allows them; and two bare headers of the largest sizes. Usage: make_bmp_seeds <folder>
 
+#include "SeedFolder.h"
+
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -202,27 +202,15 @@ QByteArray Oversized(std::int32_t width, std::int32_t height) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_bmp_seeds <folder>\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
-    int written = 0;
+    TSeedFolder folder(argc, argv, "make_bmp_seeds");
     auto write = [&](const TForm& form) {
-        const QString name =
-            QStringLiteral("%1/v%2-%3bit-c%4-%5.bmp")
-                .arg(folder)
+        folder.Write(
+            QStringLiteral("v%1-%2bit-c%3-%4.bmp")
                 .arg(form.InfoSize)
                 .arg(form.BitCount)
                 .arg(form.Compression)
-                .arg(form.TopDown ? QStringLiteral("topdown") : QStringLiteral("bottomup"));
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Bmp(form)) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-            std::exit(1);
-        }
-        ++written;
+                .arg(form.TopDown ? QStringLiteral("topdown") : QStringLiteral("bottomup")),
+            Bmp(form));
     };
     for (const int bits : {1, 4, 8, 24}) {
         write({12, bits, BI_RGB, false});
@@ -243,14 +231,9 @@ int main(int argc, char** argv) {
         write({infoSize, 4, BI_RLE4, false});
     }
     for (const std::int32_t height : {INT32_MAX, INT32_MIN}) {
-        const QString name = QStringLiteral("%1/edge-oversized-%2.bmp").arg(folder).arg(height);
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Oversized(INT32_MAX, height)) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-            return 1;
-        }
-        ++written;
+        folder.Write(QStringLiteral("edge-oversized-%1.bmp").arg(height),
+                     Oversized(INT32_MAX, height));
     }
-    std::printf("%d BMP seeds in %s\n", written, qPrintable(folder));
+    folder.Report("BMP");
     return 0;
 }

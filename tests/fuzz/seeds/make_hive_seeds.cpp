@@ -7,8 +7,8 @@
 // The text is put together here by hand, not by the program's own writer,
 // so that the seeds do not share its habits. Usage: make_hive_seeds <folder>
 
-#include <QDir>
-#include <QFile>
+#include "SeedFolder.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -111,21 +111,8 @@ QByteArray Encoded(const QString& text, const QString& encoding, bool crlf) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_hive_seeds <folder>\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(folder);
-    int written = 0;
-    auto write = [&](const QString& name, const QByteArray& data) {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-            std::exit(1);
-        }
-        ++written;
-    };
+    TSeedFolder folder(argc, argv, "make_hive_seeds");
+    auto write = [&](const QString& name, const QByteArray& data) { folder.Write(name, data); };
     for (const QString& encoding :
          {QStringLiteral("utf8"), QStringLiteral("utf8bom"), QStringLiteral("utf16")}) {
         for (const bool crlf : {false, true}) {
@@ -144,6 +131,6 @@ int main(int argc, char** argv) {
               Encoded(Many(count, false), "utf8", false));
         write(QStringLiteral("keys-%1.reg").arg(count), Encoded(Many(count, true), "utf8", false));
     }
-    std::printf("%d settings seeds in %s\n", written, qPrintable(folder));
+    folder.Report("settings");
     return 0;
 }

@@ -1,6 +1,6 @@
 // Reading a settings file of about 1 MB in each shape a file can take (many
 // values in one key, many keys, one long value continued over thousands of
-// lines, one long string, one deep key path) beside the floor: reading the
+// lines, one long string, keys 512 levels deep) beside the floor: reading the
 // same file's bytes, measured in the same run, so that parsing is read as a
 // ratio to what the kernel alone costs.
 
@@ -15,7 +15,7 @@
 namespace {
 constexpr qsizetype Size = 1024 * 1024;
 
-enum TShape { ManyValues, ManyKeys, LongHex, LongString, DeepKey };
+enum TShape { ManyValues, ManyKeys, LongHex, LongString, DeepKeys };
 
 QByteArray Text(TShape shape) {
     QByteArray text = "REGEDIT4\n\n";
@@ -44,12 +44,13 @@ QByteArray Text(TShape shape) {
     case LongString:
         text += section + "\"Text\"=\"" + QByteArray(Size, 'x') + "\"\n";
         break;
-    case DeepKey:
-        text += "[HKEY_CURRENT_USER";
-        while (text.size() < Size) {
-            text += "\\k";
+    case DeepKeys:
+        // Keys as deep as a registry's tree goes, 512 levels, each a branch
+        // of its own from the top.
+        for (int i = 0; text.size() < Size; ++i) {
+            text += "[HKEY_CURRENT_USER\\" + QByteArray::number(i) +
+                    QByteArray("\\k").repeated(510) + "]\n\"V\"=dword:00000001\n";
         }
-        text += "]\n\"V\"=dword:00000001\n";
         break;
     }
     return text;
@@ -70,7 +71,7 @@ QString File(TShape shape) {
 
 void Shapes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"shape"});
-    for (const TShape shape : {ManyValues, ManyKeys, LongHex, LongString, DeepKey}) {
+    for (const TShape shape : {ManyValues, ManyKeys, LongHex, LongString, DeepKeys}) {
         b->Arg(shape);
     }
     b->Unit(benchmark::kMillisecond);

@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("unclosed key") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
         QTest::newRow("empty key") << QByteArray("REGEDIT4\n[]\n");
         QTest::newRow("empty key segment") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\\\x]\n");
+        QTest::newRow("key deeper than a registry's 512 levels")
+            << "REGEDIT4\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(512) + "]\n";
         QTest::newRow("key deletion") << QByteArray("REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n");
         QTest::newRow("value deletion") << head + "\"A\"=-\n";
         QTest::newRow("unterminated name") << head + "\"A=dword:1\n";

@@ -6,8 +6,9 @@ namespace {
 // The form two names share when they compare equal without regard to case:
 // each code point folded on its own, as QString::compare folds with
 // Qt::CaseInsensitive (Qt 6.4). A surrogate without its partner stays as it is.
-QString Folded(QStringView name) {
-    QString result;
+// Written into result, whose memory a walk down a path reuses.
+void FoldInto(QString& result, QStringView name) {
+    result.resize(0);
     result.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
@@ -19,6 +20,11 @@ QString Folded(QStringView name) {
             result += c.toCaseFolded();
         }
     }
+}
+
+QString Folded(QStringView name) {
+    QString result;
+    FoldInto(result, name);
     return result;
 }
 
@@ -28,15 +34,23 @@ auto Segments(const QString& path) {
 } // namespace
 
 std::optional<std::size_t> THive::FindKey(const QString& path) const {
-    std::size_t key = 0;
+    // A file names one key over and over, value after value.
+    if (FLastKey && path == FLastPath) {
+        return FLastKey;
+    }
+    TNameIn probe{0, {}};
     for (const QStringView segment : Segments(path)) {
-        const auto child = FKeys[key].Children.constFind(Folded(segment));
-        if (child == FKeys[key].Children.cend()) {
+        FoldInto(probe.Name, segment);
+        const auto child = FChildren.constFind(probe);
+        if (child == FChildren.cend()) {
             return std::nullopt;
         }
-        key = *child;
+        probe.Owner = *child;
     }
-    return key;
+    // Keys are never taken away, so a key found stays found.
+    FLastPath = path;
+    FLastKey = probe.Owner;
+    return probe.Owner;
 }
 
 bool THive::KeyExists(const QString& path) const {
@@ -52,18 +66,23 @@ std::size_t THive::Section(const QString& path) {
     // Walk down the path one segment at a time, making the keys that are
     // missing; every key already there keeps the spelling it was first given,
     // so that one key never shows up in two spellings in the file.
+    if (const std::optional<std::size_t> section = FindSection(path)) {
+        return *section;
+    }
     std::size_t key = 0;
+    TNameIn probe{0, {}};
     QString spelled;
     for (const QStringView segment : Segments(path)) {
-        const QString folded = Folded(segment);
-        auto child = FKeys[key].Children.constFind(folded);
+        probe.Owner = key;
+        FoldInto(probe.Name, segment);
+        const auto child = FChildren.constFind(probe);
         std::size_t next = 0;
-        if (child != FKeys[key].Children.cend()) {
+        if (child != FChildren.cend()) {
             next = *child;
         } else {
             next = FKeys.size();
-            FKeys[key].Children.insert(folded, next);
-            FKeys.push_back(TKey{segment.toString(), {}, std::nullopt});
+            FChildren.insert(probe, next);
+            FKeys.push_back(TKey{segment.toString(), std::nullopt});
         }
         if (key != 0) {
             spelled += QLatin1Char('\\');
@@ -71,10 +90,11 @@ std::size_t THive::Section(const QString& path) {
         spelled += FKeys[next].Name;
         key = next;
     }
+    FLastPath = path;
+    FLastKey = key;
     if (!FKeys[key].Section) {
         FKeys[key].Section = FSections.size();
         FSections.push_back(TSection{spelled, {}});
-        FValueIndex.emplace_back();
     }
     return *FKeys[key].Section;
 }
@@ -92,9 +112,8 @@ const TRegValue* THive::FindValue(const QString& path, const QString& name) cons
     if (!section) {
         return nullptr;
     }
-    const QHash<QString, std::size_t>& index = FValueIndex[*section];
-    const auto found = index.constFind(Folded(name));
-    if (found == index.cend()) {
+    const auto found = FValueIndex.constFind(TNameIn{*section, Folded(name)});
+    if (found == FValueIndex.cend()) {
         return nullptr;
     }
     return &FSections[*section].Values[*found].Value;
@@ -104,9 +123,9 @@ bool THive::SetValue(const QString& path, const QString& name, const TRegValue& 
     const bool added = !FindSection(path);
     const std::size_t section = Section(path);
     std::vector<TNamedValue>& values = FSections[section].Values;
-    const QString folded = Folded(name);
-    const auto found = FValueIndex[section].constFind(folded);
-    if (found != FValueIndex[section].cend()) {
+    TNameIn folded{section, Folded(name)};
+    const auto found = FValueIndex.constFind(folded);
+    if (found != FValueIndex.cend()) {
         TRegValue& existing = values[*found].Value;
         if (existing == value) {
             return added;
@@ -114,7 +133,7 @@ bool THive::SetValue(const QString& path, const QString& name, const TRegValue& 
         existing = value;
         return true;
     }
-    FValueIndex[section].insert(folded, values.size());
+    FValueIndex.insert(std::move(folded), values.size());
     values.push_back(TNamedValue{name, value});
     return true;
 }

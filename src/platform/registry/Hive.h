@@ -52,11 +52,24 @@ public:
     bool SetValue(const QString& path, const QString& name, const TRegValue& value);
 
 private:
+    // A name within a key or a section, folded: the index of one and the
+    // folded name of a key below it or a value in it. One table of each kind
+    // serves the whole hive, so that a file of many small keys costs no more
+    // than one of a few large ones.
+    struct TNameIn {
+        std::size_t Owner;
+        QString Name;
+
+        friend bool operator==(const TNameIn&, const TNameIn&) = default;
+        friend std::size_t qHash(const TNameIn& key, std::size_t seed) {
+            return qHash(key.Name, seed) ^ key.Owner;
+        }
+    };
+
     // One key of the tree that the sections' paths make: its name as first
-    // spelled, the keys below it by folded name, and its section if it has one.
+    // spelled, and its section if it has one.
     struct TKey {
         QString Name;
-        QHash<QString, std::size_t> Children;
         std::optional<std::size_t> Section;
     };
 
@@ -67,8 +80,13 @@ private:
     std::optional<std::size_t> FindSection(const QString& path) const;
 
     std::vector<TSection> FSections;
-    // Per section, by folded value name: the value's index in its Values.
-    std::vector<QHash<QString, std::size_t>> FValueIndex;
     // The key tree; FKeys[0] is the nameless top above every path.
     std::vector<TKey> FKeys{TKey{}};
+    // The keys below each key, by folded name.
+    QHash<TNameIn, std::size_t> FChildren;
+    // The values of each section, by folded name: the index in its Values.
+    QHash<TNameIn, std::size_t> FValueIndex;
+    // The path FindKey found last, spelled as asked, and its key.
+    mutable QString FLastPath;
+    mutable std::optional<std::size_t> FLastKey;
 };

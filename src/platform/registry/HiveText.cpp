@@ -34,6 +34,15 @@ std::optional<QString> DecodeText(const QByteArray& bytes) {
     return text;
 }
 
+// A key path with an empty segment names no key, and one more than 512
+// levels deep cannot be in a Windows registry, whose tree ends there; such a
+// path is no export of one, and would make a tree of every level in memory.
+bool IsKeyPath(const QString& path) {
+    constexpr qsizetype MaxDepth = 512;
+    return !path.startsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('\\')) &&
+           !path.contains(QLatin1String("\\\\")) && path.count(QLatin1Char('\\')) < MaxDepth;
+}
+
 // Key paths and value names cannot carry a line break in any REGEDIT form.
 // A lone carriage return can reach one from a file, since lines end at line
 // feeds, so the parser refuses such a name rather than read what could never
@@ -310,8 +319,8 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
             }
             section = trimmed.mid(1, trimmed.size() - 2);
             // "[-key]" is an import's order to delete, which no export holds.
-            if (section.isEmpty() || section.startsWith(QLatin1Char('-')) ||
-                section.split(QLatin1Char('\\')).contains(QString()) || HasLineBreak(section)) {
+            if (section.isEmpty() || section.startsWith(QLatin1Char('-')) || !IsKeyPath(section) ||
+                HasLineBreak(section)) {
                 return std::nullopt;
             }
             hive.CreateKey(section);

@@ -1,4 +1,4 @@
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "UOption.h"
+#include "core/Exception.h"
 #include "core/LittleEndian.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
@@ -206,11 +207,16 @@ void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
     Dragging = false;
 }
 
-template <class Write> void TFMain::WriteSetting(Write write) {
-    if (UMain::Reg->OpenKey(SettingsKey, true)) {
-        write(*UMain::Reg);
-        UMain::Reg->CloseKey();
+template <class Write> void TFMain::WriteSetting(const QString& name, Write write) {
+    // A key that cannot be made loses the value as surely as a refused write
+    // does, so it is reported the same way: the close stops, the strip stays,
+    // and the next close tries again. Skipping it in silence would lose the
+    // user's settings without a word.
+    if (!UMain::Reg->OpenKey(SettingsKey, true)) {
+        throw ERegistryException::SetDataFailed(name);
     }
+    write(*UMain::Reg, name);
+    UMain::Reg->CloseKey();
 }
 
 void TFMain::FormClose(QObject*, TCloseAction&) {
@@ -221,20 +227,21 @@ void TFMain::FormClose(QObject*, TCloseAction&) {
     // one and the key still open, and the settings key would be opened below
     // itself.
     UMain::Reg->CloseKey();
-    WriteSetting(
-        [this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Left"), Left()); });
-    WriteSetting([this](TRegistry& Reg) { Reg.WriteInteger(QStringLiteral("FMain->Top"), Top()); });
-    WriteSetting([this](TRegistry& Reg) {
-        Reg.WriteInteger(QStringLiteral("Interval"), static_cast<std::int32_t>(Timer1->Interval()));
+    WriteSetting(QStringLiteral("FMain->Left"),
+                 [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Left()); });
+    WriteSetting(QStringLiteral("FMain->Top"),
+                 [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Top()); });
+    WriteSetting(QStringLiteral("Interval"), [this](TRegistry& Reg, const QString& name) {
+        Reg.WriteInteger(name, static_cast<std::int32_t>(Timer1->Interval()));
     });
-    WriteSetting([this](TRegistry& Reg) {
-        Reg.WriteBool(QStringLiteral("fsStayOnTop"), FormStyle() == fsStayOnTop);
+    WriteSetting(QStringLiteral("fsStayOnTop"), [this](TRegistry& Reg, const QString& name) {
+        Reg.WriteBool(name, FormStyle() == fsStayOnTop);
     });
-    WriteSetting([](TRegistry& Reg) {
-        Reg.WriteBool(QStringLiteral("UseSkin"), FOption->CBSkin->isChecked());
+    WriteSetting(QStringLiteral("UseSkin"), [](TRegistry& Reg, const QString& name) {
+        Reg.WriteBool(name, FOption->CBSkin->isChecked());
     });
-    WriteSetting([](TRegistry& Reg) {
-        Reg.WriteString(QStringLiteral("SkinFileName"), FOption->ESkin->text());
+    WriteSetting(QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
+        Reg.WriteString(name, FOption->ESkin->text());
     });
 
     // The last reading stops the collection.

@@ -47,8 +47,9 @@ private:
     void LoadForm();
     // One open-read-close cycle of a statistics key; false when it does not open.
     bool ReadStatistic(const QString& key, const QString& value, std::int32_t& sample);
-    // One open-write-close cycle of the settings key; skipped when it cannot be made.
-    template <class Write> void WriteSetting(Write write);
+    // One open-write-close cycle of the settings key; a key that cannot be
+    // made fails as the write would.
+    template <class Write> void WriteSetting(const QString& name, Write write);
 
     bool Dragging = false;
     TPoint DragPoint;

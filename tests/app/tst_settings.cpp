@@ -6,6 +6,8 @@
 #include "support/SkinPictures.h"
 
 #include <QtTest>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace SettingsFile;
 
@@ -17,6 +19,50 @@ const QString NoStatistics = QStringLiteral("/nonexistent/proc");
 
 const QString MissingFile = QStringLiteral("指定されたファイルは存在しません。");
 const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
+
+// Counts the opens of files in one folder, by name, as inotify reports them.
+class TOpenCounter {
+public:
+    explicit TOpenCounter(const QString& folder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (FFd >= 0 &&
+            ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(FFd);
+            FFd = -1;
+        }
+    }
+    ~TOpenCounter() {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+    }
+    TOpenCounter(const TOpenCounter&) = delete;
+    TOpenCounter& operator=(const TOpenCounter&) = delete;
+    bool IsValid() const { return FFd >= 0; }
+
+    // The opens of the named file since the last call; all reported events
+    // are in the queue by the time the opening call has returned.
+    int Take(const QString& name) {
+        alignas(inotify_event) char buffer[4096];
+        int count = 0;
+        for (;;) {
+            const ssize_t length = ::read(FFd, buffer, sizeof buffer);
+            if (length <= 0) {
+                break;
+            }
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QFile::decodeName(event->name) == name) {
+                    ++count;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int FFd;
+};
 
 QString GetFailed(const char* name) {
     return QStringLiteral("'%1' の取得に失敗しました.").arg(QLatin1String(name));
@@ -310,17 +356,20 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
-    // A key that cannot be opened or made skips its value without a word;
-    // every value is tried and the handler runs to its end.
-    void closeSkipsValuesWhoseKeyCannotBeMade_data() {
+    // A key that cannot be made loses the value as a refused write does, and
+    // is reported the same way: the first value's error box, the strip stays
+    // and the program runs on. Once the key can be made, the next close saves
+    // everything and ends.
+    void closeReportsAKeyThatCannotBeMade_data() {
         QTest::addColumn<bool>("configHomeIsAFile");
         QTest::newRow("the config home is a file") << true;
         QTest::newRow("every change refused") << false;
     }
-    void closeSkipsValuesWhoseKeyCannotBeMade() {
+    void closeReportsAKeyThatCannotBeMade() {
         QFETCH(bool, configHomeIsAFile);
         TProgramFixture program({}, NoStatistics);
         QVERIFY(program.Start());
+        FMain->show();
         int tries = 0;
         if (configHomeIsAFile) {
             QFile file(program.Config().Home());
@@ -333,13 +382,45 @@ private slots:
         }
 
         FMain->Close();
-        QCOMPARE(program.BoxTexts(), QStringList());
+        QCOMPARE(program.BoxTexts(), QStringList{SetFailed("FMain->Left")});
         QVERIFY(!program.Config().HiveExists());
-        QCOMPARE(tries, configHomeIsAFile ? 0 : 6);
-        // The statistics stop ran, then the release.
-        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
+        QCOMPARE(tries, configHomeIsAFile ? 0 : 1);
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
+        QVERIFY(UMain::Reg);
+        QVERIFY(!Application->Terminated());
+        QVERIFY(FMain->isVisible());
+
+        QVERIFY(QFile::remove(program.Config().Home()) || !configHomeIsAFile);
+        THiveFile::SetBeforeReplaceHook({});
+        FMain->Close();
+        QCOMPARE(program.BoxTexts().size(), 1);
+        QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
         QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
+    }
+
+    // Every access looks at the file on disk, but a file that has not changed
+    // since it was read is not read again: a start reads it once, and a close
+    // that changes nothing does not read it at all.
+    void startAndCloseReadTheFileNoMoreThanOnce() {
+        TProgramFixture program(Hive(Example), NoStatistics);
+        // Long unchanged, as a file from an earlier run is.
+        QFile hive(program.Config().HivePath());
+        QVERIFY(hive.open(QIODevice::ReadWrite));
+        QVERIFY(hive.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+        hive.close();
+        TOpenCounter opens(program.Config().Folder());
+        QVERIFY(opens.IsValid());
+
+        QVERIFY(program.Start());
+        QCOMPARE(program.BoxTexts(), QStringList());
+        QCOMPARE(opens.Take(QStringLiteral("user.reg")), 1);
+
+        FMain->Close();
+        QVERIFY(Application->Terminated());
+        QCOMPARE(opens.Take(QStringLiteral("user.reg")), 0);
+        QCOMPARE(program.Config().ReadHive(), Hive(Example));
     }
 
     // A write the system refuses stops the handler there: what came before

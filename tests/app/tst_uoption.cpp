@@ -11,6 +11,7 @@
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/SocketFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -319,9 +320,9 @@ private slots:
                                               << "text" << none << InvalidBitmap << "";
         QTest::newRow("truncated BMP") << "cut.bmp"
                                        << "truncated" << none << InvalidBitmap << "";
-        QTest::newRow("unreadable file")
+        QTest::newRow("file that cannot be opened (a socket)")
             << "locked.bmp"
-            << "unreadable" << none << QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg("locked.bmp")
+            << "unopenable" << none << QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg("locked.bmp")
             << "";
         QTest::newRow("210x36") << "skin.bmp"
                                 << "picture" << QSize(210, 36) << ""
@@ -353,12 +354,8 @@ private slots:
         } else if (content == "truncated") {
             SavedSkin(fileName, QSize(210, 36));
             QVERIFY(QFile::resize(FilePath(fileName), QFileInfo(FilePath(fileName)).size() / 2));
-        } else if (content == "unreadable") {
-            if (geteuid() == 0) {
-                QSKIP("root opens any file");
-            }
-            SavedSkin(fileName, QSize(210, 36));
-            QVERIFY(QFile::setPermissions(FilePath(fileName), {}));
+        } else if (content == "unopenable") {
+            QVERIFY(MakeSocketFile(FilePath(fileName)));
         }
         TProgramFixture program;
         QVERIFY(program.Start());

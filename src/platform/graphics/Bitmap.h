@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class TCanvas;
 
 // A picture in memory, drawn on through its canvas. Its size may be 0 on
@@ -36,6 +37,8 @@ public:
     // whose picture has more than MaxPixels pixels, raises EInvalidGraphic. On
     // any failure the picture stays as it was.
     void LoadFromFile(const QString& fileName);
+    // The same from a device open for reading, at the file's first byte.
+    void LoadFromStream(QIODevice& stream);
 
     // The pixels, in QImage::Format_RGB32; a null image while the bitmap is empty.
     const QImage& Image() const { return FImage; }

@@ -25,6 +25,34 @@ std::optional<QString> Decode(const QByteArray& bytes) {
     return text;
 }
 
+// The whole text, in either encoding, as Unicode: a surrogate without its
+// partner would leave a name that no UTF-8 file can hold, and the next write
+// would rename the value.
+std::optional<QString> DecodeText(const QByteArray& bytes) {
+    std::optional<QString> text = Decode(bytes);
+    if (!text || !QStringView(*text).isValidUtf16()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// A key path with an empty segment names no key, and one more than 512
+// levels deep cannot be in a Windows registry, whose tree ends there; such a
+// path is no export of one, and would make a tree of every level in memory.
+bool IsKeyPath(const QString& path) {
+    constexpr qsizetype MaxDepth = 512;
+    return !path.startsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('\\')) &&
+           !path.contains(QLatin1String("\\\\")) && path.count(QLatin1Char('\\')) < MaxDepth;
+}
+
+// Key paths and value names cannot carry a line break in any REGEDIT form.
+// A lone carriage return can reach one from a file, since lines end at line
+// feeds, so the parser refuses such a name rather than read what could never
+// be written back.
+bool HasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
 // A cursor over one logical line of the file.
 class TLineReader {
 public:
@@ -149,10 +177,24 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines
         if (!reader.Take(QLatin1StringView(":"))) {
             return std::nullopt;
         }
+        // Each line is looked at once as it is added, so that a long value
+        // continued over thousands of lines costs no more than its length.
         QString hex = reader.Rest();
-        while (hex.trimmed().endsWith(QLatin1Char('\\'))) {
-            hex = hex.trimmed();
-            hex.chop(1);
+        for (;;) {
+            qsizetype end = hex.size();
+            while (end > 0 && hex.at(end - 1).isSpace()) {
+                --end;
+            }
+            if (end == 0 || hex.at(end - 1) != QLatin1Char('\\')) {
+                break;
+            }
+            hex.truncate(end - 1);
+            // Blanks before the first digits go; after those there are none.
+            qsizetype start = 0;
+            while (start < hex.size() && hex.at(start).isSpace()) {
+                ++start;
+            }
+            hex.remove(0, start);
             // A continuation into nothing is a file cut short, not data.
             if (++index >= lines.size() || lines.at(index).trimmed().isEmpty()) {
                 return std::nullopt;
@@ -183,10 +225,6 @@ QString Escaped(const QString& text) {
     }
     result += QLatin1Char('"');
     return result;
-}
-
-bool HasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 // True when the data reads back unchanged from a quoted string.
@@ -236,7 +274,7 @@ QString ValueLine(const THive::TNamedValue& value) {
 } // namespace
 
 std::optional<THive> ParseHive(const QByteArray& bytes) {
-    const std::optional<QString> text = Decode(bytes);
+    const std::optional<QString> text = DecodeText(bytes);
     if (!text) {
         return std::nullopt;
     }
@@ -272,8 +310,8 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
             }
             section = trimmed.mid(1, trimmed.size() - 2);
             // "[-key]" is an import's order to delete, which no export holds.
-            if (section.isEmpty() || section.startsWith(QLatin1Char('-')) ||
-                section.split(QLatin1Char('\\')).contains(QString())) {
+            if (section.isEmpty() || section.startsWith(QLatin1Char('-')) || !IsKeyPath(section) ||
+                HasLineBreak(section)) {
                 return std::nullopt;
             }
             hive.CreateKey(section);
@@ -294,6 +332,9 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
                 return std::nullopt;
             }
             name = *quoted;
+            if (HasLineBreak(name)) {
+                return std::nullopt;
+            }
         } else {
             return std::nullopt;
         }

@@ -4,12 +4,14 @@
 #include "core/Exception.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
+#include "support/SocketFile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <limits>
 
 Q_DECLARE_METATYPE(TRect)
 
@@ -106,9 +108,12 @@ struct BmpFile {
     }
 };
 
-QByteArray PaddedRows(QList<QByteArray> rows) {
+// Rows given top row first, stored bottom-up unless asked otherwise.
+QByteArray PaddedRows(QList<QByteArray> rows, bool topDown = false) {
     QByteArray data;
-    std::reverse(rows.begin(), rows.end());
+    if (!topDown) {
+        std::reverse(rows.begin(), rows.end());
+    }
     for (QByteArray row : rows) {
         while (row.size() % 4 != 0) {
             row.append('\0');
@@ -119,7 +124,7 @@ QByteArray PaddedRows(QList<QByteArray> rows) {
 }
 
 // 4 bits a pixel; each character of a row is the palette index in hex.
-BmpFile Bmp4(const QStringList& rows, const QList<QRgb>& palette) {
+BmpFile Bmp4(const QStringList& rows, const QList<QRgb>& palette, bool topDown = false) {
     QList<QByteArray> packed;
     for (const QString& row : rows) {
         QByteArray bytes;
@@ -130,10 +135,12 @@ BmpFile Bmp4(const QStringList& rows, const QList<QRgb>& palette) {
         }
         packed << bytes;
     }
-    return {int(rows[0].size()), int(rows.size()), 4, 0, false, palette, PaddedRows(packed)};
+    // A negative height marks rows stored from the top down.
+    const int height = topDown ? -int(rows.size()) : int(rows.size());
+    return {int(rows[0].size()), height, 4, 0, false, palette, PaddedRows(packed, topDown)};
 }
 
-BmpFile Bmp24(const QImage& picture, bool coreHeader = false) {
+BmpFile Bmp24(const QImage& picture, bool coreHeader = false, bool topDown = false) {
     QList<QByteArray> rows;
     for (int y = 0; y < picture.height(); ++y) {
         QByteArray row;
@@ -143,7 +150,8 @@ BmpFile Bmp24(const QImage& picture, bool coreHeader = false) {
         }
         rows << row;
     }
-    return {picture.width(), picture.height(), 24, 0, coreHeader, {}, PaddedRows(rows)};
+    const int height = topDown ? -picture.height() : picture.height();
+    return {picture.width(), height, 24, 0, coreHeader, {}, PaddedRows(rows, topDown)};
 }
 
 // 8 bits a pixel, run-length encoded: one run per pixel, an end-of-line mark
@@ -192,6 +200,14 @@ private:
         return path;
     }
 
+    QString Socket(const QString& name) {
+        const QString path = dir.filePath(name);
+        if (!MakeSocketFile(path)) {
+            qFatal("cannot make a socket at %s", qPrintable(path));
+        }
+        return path;
+    }
+
 private slots:
     void loadValid_data() {
         QTest::addColumn<QByteArray>("file");
@@ -208,10 +224,13 @@ private slots:
         four.setPixel(2, 1, qRgb(0, 0, 255));
         QTest::newRow("4 bits, standard palette")
             << Bmp4({"c9f", "f0c"}, Palette16).Bytes() << four;
+        QTest::newRow("4 bits, rows top-down")
+            << Bmp4({"c9f", "f0c"}, Palette16, true).Bytes() << four;
 
         const QImage picture = Picture({"abcde", "fghij", "klmno"});
         QTest::newRow("24 bits") << Bmp24(picture).Bytes() << picture;
         QTest::newRow("24 bits, OS/2 header") << Bmp24(picture, true).Bytes() << picture;
+        QTest::newRow("24 bits, rows top-down") << Bmp24(picture, false, true).Bytes() << picture;
 
         QList<QRgb> palette;
         for (char c : QByteArrayLiteral("abcdef")) {
@@ -250,8 +269,19 @@ private slots:
         bomb.height = 5000;
         bomb.pixels = QByteArray("\0\1", 2);
 
+        // Headers whose sides, multiplied out, overflow 64 bits: nothing may
+        // be computed from them before they are checked.
+        BmpFile huge = Bmp24(Picture({"a"}));
+        huge.bitCount = 32;
+        huge.width = std::numeric_limits<qint32>::max();
+        huge.height = std::numeric_limits<qint32>::max();
+        BmpFile hugeTopDown = huge;
+        hugeTopDown.height = std::numeric_limits<qint32>::min();
+
         QTest::newRow("missing file") << dir.filePath(QStringLiteral("missing.bmp")) << true;
         QTest::newRow("folder") << dir.path() << true;
+        QTest::newRow("socket, which no one opens as a file")
+            << Socket(QStringLiteral("socket.bmp")) << true;
         QTest::newRow("text file named .bmp")
             << QStringLiteral(LUMETTA_FIXTURES "/not-a-bitmap.bmp") << false;
         QTest::newRow("empty file") << Write(QStringLiteral("empty.bmp"), {}) << false;
@@ -262,6 +292,10 @@ private slots:
             << Write(QStringLiteral("cut.bmp"), valid.left(valid.size() - 1)) << false;
         QTest::newRow("more pixels than allowed")
             << Write(QStringLiteral("bomb.bmp"), bomb.Bytes()) << false;
+        QTest::newRow("2^31 by 2^31 at 32 bits")
+            << Write(QStringLiteral("huge.bmp"), huge.Bytes()) << false;
+        QTest::newRow("2^31 by -2^31 at 32 bits")
+            << Write(QStringLiteral("huge-top-down.bmp"), hugeTopDown.Bytes()) << false;
     }
 
     void loadFailure() {

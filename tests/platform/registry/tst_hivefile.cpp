@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QtTest>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString Key = QStringLiteral("Software\\qel\\RIREzura");
@@ -340,6 +342,83 @@ private slots:
         reg.WriteInteger(QStringLiteral("FMain->Left"), 3);
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 3);
         QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
+    }
+
+    // A new file whose writer still holds it is no leftover, even when that
+    // writer came by another lock file (through another link to the same
+    // hive): only new files of writers that are gone are cleared away.
+    void leftoverOfAWriterStillAtWorkStays() {
+        FHome->WriteHive("REGEDIT4\n\n" + Section + "\"FMain->Left\"=dword:00000001\n\n");
+        const QString busy = FHome->HivePath() + QStringLiteral(".tmp-1");
+        WriteFileBytes(busy, "half written");
+        QFile writer(busy);
+        QVERIFY(writer.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(writer.handle(), LOCK_EX), 0);
+
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, true));
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 2);
+        QCOMPARE(ReadFileBytes(busy), QByteArray("half written"));
+
+        writer.close();
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 3);
+        QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
+        QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 3);
+    }
+
+    // Settings kept elsewhere and linked into the config folder: a write
+    // replaces the link's target in its own folder, and the link stays.
+    void writesThroughASymbolicLink_data() {
+        QTest::addColumn<QString>("link"); // as the link spells its target
+        QTest::addColumn<QByteArray>("before");
+        const QByteArray valid = "REGEDIT4\n\n" + Section + "\"FMain->Top\"=dword:00000007\n\n";
+        QTest::newRow("absolute link") << "@DOTFILES@/lumetta.reg" << valid;
+        QTest::newRow("relative link") << "../../dotfiles/lumetta.reg" << valid;
+        QTest::newRow("link to a link") << "@DOTFILES@/link.reg" << valid;
+        QTest::newRow("link to nothing yet") << "@DOTFILES@/lumetta.reg" << QByteArray();
+        QTest::newRow("link to a file that does not parse")
+            << "@DOTFILES@/lumetta.reg" << QByteArray("not a hive");
+    }
+    void writesThroughASymbolicLink() {
+        QFETCH(QString, link);
+        QFETCH(QByteArray, before);
+        const QString dotfiles = FHome->Root() + QStringLiteral("/dotfiles");
+        const QString target = dotfiles + QStringLiteral("/lumetta.reg");
+        QVERIFY(QDir().mkpath(dotfiles));
+        QVERIFY(QDir().mkpath(FHome->Folder()));
+        if (!before.isNull()) {
+            WriteFileBytes(target, before);
+        }
+        QVERIFY(QFile::link(target, dotfiles + QStringLiteral("/link.reg")));
+        link.replace(QStringLiteral("@DOTFILES@"), dotfiles);
+        QCOMPARE(::symlink(QFile::encodeName(link).constData(),
+                           QFile::encodeName(FHome->HivePath()).constData()),
+                 0);
+
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, true));
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 5);
+
+        char spelled[4096];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(FHome->HivePath()).constData(), spelled, sizeof spelled);
+        QCOMPARE(QFile::decodeName(QByteArray(spelled, std::max<ssize_t>(length, 0))), link);
+        const std::optional<THive> hive = ParseHive(ReadFileBytes(target));
+        QVERIFY(hive);
+        const QString path = QStringLiteral("HKEY_CURRENT_USER\\") + Key;
+        QVERIFY(hive->FindValue(path, QStringLiteral("FMain->Left")));
+        QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")) != nullptr,
+                 before.startsWith("REGEDIT4"));
+        QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 5);
+        QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
+        // Beside the target: the target, the other link, and what did not parse.
+        const QStringList entries = QDir(dotfiles).entryList(QDir::Files | QDir::System);
+        if (before == "not a hive") {
+            QCOMPARE(entries.size(), 3);
+            QVERIFY(entries.at(2).startsWith(QStringLiteral("lumetta.reg.corrupt-")));
+        } else {
+            QCOMPARE(entries, QStringList({"link.reg", "lumetta.reg"}));
+        }
     }
 
     // A folder the user cannot write: the key still opens, since it exists,

@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("unclosed key") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
         QTest::newRow("empty key") << QByteArray("REGEDIT4\n[]\n");
         QTest::newRow("empty key segment") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\\\x]\n");
+        QTest::newRow("key deeper than a registry's 512 levels")
+            << "REGEDIT4\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(512) + "]\n";
         QTest::newRow("key deletion") << QByteArray("REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n");
         QTest::newRow("value deletion") << head + "\"A\"=-\n";
         QTest::newRow("unterminated name") << head + "\"A=dword:1\n";
@@ -155,6 +157,21 @@ private slots:
         QTest::newRow("unknown data form") << head + "\"A\"=qword:1\n";
         QTest::newRow("invalid UTF-8") << head + "\"A\"=\"\xFF\xFE\x41\"\n";
         QTest::newRow("binary junk") << QByteArray("\x00\x01\x02REGEDIT4", 11);
+        // Names that no file could carry back: read as they are, they could
+        // never be written again.
+        QTest::newRow("carriage return inside a value name") << head + "\"A\rB\"=dword:1\n";
+        QTest::newRow("carriage return inside a key")
+            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\A\rB]\n");
+        const QString head5 = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                             "[HKEY_CURRENT_USER\\Software]\r\n");
+        QTest::newRow("UTF-16, high surrogate alone in a value name")
+            << Utf16WithBom(head5 + QStringLiteral("\"A") + QChar(0xD800) +
+                            QStringLiteral("\"=dword:00000001\r\n"));
+        QTest::newRow("UTF-16, low surrogate alone in a key")
+            << Utf16WithBom(head5 + QStringLiteral("[HKEY_CURRENT_USER\\") + QChar(0xDC00) +
+                            QStringLiteral("]\r\n"));
+        QTest::newRow("UTF-8, an encoded surrogate in a value name")
+            << head + "\"A\xED\xA0\x80\"=dword:1\n";
     }
     void rejectsEverythingElse() {
         QFETCH(QByteArray, text);
@@ -239,6 +256,38 @@ private slots:
         const std::optional<THive> back = ParseHive(*text);
         QVERIFY(back);
         QCOMPARE(back->FindValue(Key, QStringLiteral("Glyphs"))->Data, data);
+    }
+
+    // Every file that parses writes back, and the text written reads back as
+    // exactly the same hive: names spelled the same, data byte for byte.
+    void roundTripKeepsEverything_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
+        QTest::newRow("carriage return inside a string") << head + "\"A\"=\"one\rtwo\"\n";
+        QTest::newRow("line ends of two carriage returns") << head + "\"A\"=\"x\"\r\r\n";
+        QTest::newRow("a key with a closing bracket")
+            << QByteArray("REGEDIT4\n[HKEY_X\\a]b]\n\"A\"=\"\"\n");
+        QTest::newRow("one key in two spellings")
+            << QByteArray("REGEDIT4\n[HKEY_X\\Key]\n\"A\"=dword:1\n[hkey_x\\KEY\\Sub]\n"
+                          "\"a\"=dword:2\n[HKEY_X\\KEY]\n\"a\"=dword:3\n");
+        QTest::newRow("backslashes and quotes in names")
+            << head + "\"C:\\x\\\\y \\\"z\\\"\"=\"\\\\\"\n";
+        QTest::newRow("UTF-16 with names beyond the BMP")
+            << Utf16WithBom(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                           "[HKEY_CURRENT_USER\\\U0001F600]\r\n"
+                                           "\"\U0001D11E\"=hex(2):41,00,3d,d8,00,de,00,00\r\n"));
+        QTest::newRow("a value continued over many lines")
+            << head + "\"A\"=hex:" + QByteArray("01,\\\n  ").repeated(5000) + "02\n";
+    }
+    void roundTripKeepsEverything() {
+        QFETCH(QByteArray, text);
+        const std::optional<THive> hive = ParseHive(text);
+        QVERIFY(hive);
+        const std::optional<QByteArray> written = FormatHive(*hive);
+        QVERIFY(written);
+        const std::optional<THive> back = ParseHive(*written);
+        QVERIFY(back);
+        QVERIFY(*back == *hive);
     }
 
     // Nothing can carry a line break in a key or value name, so such a hive

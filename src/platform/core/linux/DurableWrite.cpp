@@ -1,13 +1,14 @@
 #include "core/linux/DurableWrite.h"
 
-#include "core/linux/FileDescriptor.h"
-
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -43,30 +44,80 @@ QString NewFilePrefix(const QString& path) {
     return QFileInfo(path).fileName() + QStringLiteral(".tmp-");
 }
 
-std::optional<QString> WriteNewFile(const QString& path, const QByteArray& data) {
-    const QString name = QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
-                         QString::number(::getpid());
-    TFileDescriptor fd(
-        ::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd) {
+std::optional<QString> ReplacedFile(const QString& path) {
+    QString file = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(Native(file).constData(), target, sizeof target);
+        if (length < 0) {
+            return errno == EINVAL || errno == ENOENT ? std::optional(file) : std::nullopt;
+        }
+        if (length == sizeof target) {
+            return std::nullopt;
+        }
+        const QString next = QFile::decodeName(QByteArray(target, length));
+        file = QDir::isAbsolutePath(next)
+                   ? next
+                   : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
+    }
+    return std::nullopt;
+}
+
+std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data) {
+    TNewFile result{QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
+                        QString::number(::getpid()),
+                    nullptr};
+    result.File = std::make_unique<TFileDescriptor>(
+        ::open(Native(result.Name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const int fd = result.File->Get();
+    if (fd < 0) {
         return std::nullopt;
     }
     // Keep the permissions someone gave the file; a new one gets the umask's.
     struct stat old {};
     if (::stat(Native(path).constData(), &old) == 0) {
-        ::fchmod(fd.Get(), old.st_mode & 07777);
+        ::fchmod(fd, old.st_mode & 07777);
     }
-    if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
-        ::unlink(Native(name).constData());
+    if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) {
+        ::unlink(Native(result.Name).constData());
         return std::nullopt;
     }
-    return name;
+    return result;
 }
 
-bool ReplaceWithNewFile(const QString& newFile, const QString& path) {
-    if (::rename(Native(newFile).constData(), Native(path).constData()) != 0) {
-        ::unlink(Native(newFile).constData());
-        return false;
+std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path) {
+    if (::rename(Native(newFile.Name).constData(), Native(path).constData()) != 0) {
+        ::unlink(Native(newFile.Name).constData());
+        return std::nullopt;
     }
-    return SyncFolder(QFileInfo(path).absolutePath());
+    // The rename changed the file's times; what it is now is what the next
+    // look at the file will see.
+    struct stat written {};
+    if (::fstat(newFile.File->Get(), &written) != 0 || !newFile.File->Close() ||
+        !SyncFolder(QFileInfo(path).absolutePath())) {
+        return std::nullopt;
+    }
+    return written;
+}
+
+void RemoveLeftovers(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray prefix = Native(NewFilePrefix(path));
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Native(folder).constData()), ::closedir);
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!QByteArray(entry->d_name).startsWith(prefix)) {
+            continue;
+        }
+        // One that cannot be locked belongs to a writer still at work: one
+        // that reached the same file through another link, and so took
+        // another lock file.
+        TFileDescriptor leftover(::openat(::dirfd(dir.get()), entry->d_name,
+                                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (leftover && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
 }

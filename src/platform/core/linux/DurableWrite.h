@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/linux/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 // Replacing a file so that a crash at any moment leaves the old file or the
 // new one, never a mix or an empty file: the new contents are written whole
@@ -17,11 +21,30 @@ bool SyncFolder(const QString& folder);
 // The start of every new file's name beside path: "<name>.tmp-".
 QString NewFilePrefix(const QString& path);
 
-// The new contents as a complete, synced file beside path, named with the
-// prefix and this process's id, with the permissions path has (a new file
-// gets the umask's); its name, or nothing when it could not be written.
-std::optional<QString> WriteNewFile(const QString& path, const QByteArray& data);
+// The file that a write to path replaces: path itself, or the file its
+// symbolic links lead to, so that a link to a file kept elsewhere stays a
+// link and its target is replaced in its own folder. Nothing for a chain of
+// links that does not end, as the kernel gives up after 40.
+std::optional<QString> ReplacedFile(const QString& path);
 
-// Renames the new file over path and syncs the folder. A new file that could
+// A complete, synced new file. Its writer holds an exclusive flock() on it
+// from the moment it is made until it has replaced the old file; a process
+// that dies drops its locks, which is how RemoveLeftovers tells a leftover.
+struct TNewFile {
+    QString Name;
+    std::unique_ptr<TFileDescriptor> File;
+};
+
+// The new contents as a new file beside path, named with the prefix and this
+// process's id, with the permissions path has (a new file gets the umask's);
+// nothing when it could not be written.
+std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data);
+
+// Renames the new file over path and syncs the folder; the status of the
+// file as it now stands at path, or nothing on failure. A new file that could
 // not be renamed is removed.
-bool ReplaceWithNewFile(const QString& newFile, const QString& path);
+std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path);
+
+// Removes the new files beside path that a writer left when it died before
+// its rename; those of writers still at work stay.
+void RemoveLeftovers(const QString& path);

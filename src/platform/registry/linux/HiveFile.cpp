@@ -4,6 +4,7 @@
 #include "core/linux/FileDescriptor.h"
 #include "core/linux/ReadWholeFile.h"
 #include "registry/HiveText.h"
+#include "registry/linux/HiveCache.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,7 +12,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
+#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
@@ -87,21 +88,6 @@ bool MoveAside(const QString& path) {
     return false;
 }
 
-// Called under the lock, when no other writer can be half-way: any new file
-// still lying about was left by a writer that died before its rename.
-void RemoveLeftovers(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray prefix = Native(NewFilePrefix(path));
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Native(folder).constData()), ::closedir);
-    if (!dir) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir.get())) {
-        if (QByteArray(entry->d_name).startsWith(prefix)) {
-            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
-        }
-    }
-}
 } // namespace
 
 QString THiveFile::UserHivePath() {
@@ -114,6 +100,19 @@ QString THiveFile::UserHivePath() {
 }
 
 THiveFile::TContents THiveFile::Load() const {
+    const QByteArray native = Native(FPath);
+    timespec readBegan{};
+    ::clock_gettime(CLOCK_REALTIME, &readBegan);
+    struct stat before {};
+    if (::stat(native.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return {TState::Missing, {}};
+        }
+        return {TState::Unreadable, {}};
+    }
+    if (std::optional<THive> kept = HiveCache::Find(FPath, before)) {
+        return {TState::Loaded, std::move(*kept)};
+    }
     const TFileContents file = ReadWholeFile(FPath);
     if (!file.Ok()) {
         if (file.Error == ENOENT || file.Error == ENOTDIR) {
@@ -121,9 +120,16 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, {}};
     }
-    std::optional<THive> hive = ParseHive(file.Data);
+    std::optional<THive> hive = HiveCache::FindText(FPath, file.Data);
+    if (!hive) {
+        hive = ParseHive(file.Data);
+    }
     if (!hive) {
         return {TState::Corrupt, {}};
+    }
+    struct stat after {};
+    if (::stat(native.constData(), &after) == 0) {
+        HiveCache::Keep(FPath, file.Data, *hive, before, after, readBegan);
     }
     return {TState::Loaded, std::move(*hive)};
 }
@@ -143,7 +149,11 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
             return TUpdateResult::Failed;
         }
     }
-    RemoveLeftovers(FPath);
+    const std::optional<QString> target = ReplacedFile(FPath);
+    if (!target) {
+        return TUpdateResult::Failed;
+    }
+    RemoveLeftovers(*target);
 
     TContents contents = Load();
     bool changed = false;
@@ -152,7 +162,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         // What cannot be read cannot be merged into; replacing it would lose it.
         return TUpdateResult::Failed;
     case TState::Corrupt:
-        if (!MoveAside(FPath)) {
+        if (!MoveAside(*target)) {
             return TUpdateResult::Failed;
         }
         changed = true;
@@ -169,14 +179,20 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!text) {
         return TUpdateResult::Failed;
     }
-    const std::optional<QString> newFile = WriteNewFile(FPath, *text);
+    std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
     if (!newFile) {
         return TUpdateResult::Failed;
     }
-    if (BeforeReplaceHook() && !BeforeReplaceHook()(*newFile)) {
+    if (BeforeReplaceHook() && !BeforeReplaceHook()(newFile->Name)) {
         return TUpdateResult::Failed;
     }
-    return ReplaceWithNewFile(*newFile, FPath) ? TUpdateResult::Done : TUpdateResult::Failed;
+    const std::optional<struct stat> written = ReplaceWithNewFile(*newFile, *target);
+    if (!written) {
+        return TUpdateResult::Failed;
+    }
+    // Just written, so not yet settled: the next look reads the text again.
+    HiveCache::Keep(FPath, *text, contents.Hive, *written, *written, written->st_mtim);
+    return TUpdateResult::Done;
 }
 
 THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {

@@ -1,0 +1,64 @@
+#include "registry/linux/HiveCache.h"
+
+#include <mutex>
+
+namespace {
+// Longer than the coarsest clock a file system stamps times with.
+constexpr time_t SettledSeconds = 3;
+
+struct TEntry {
+    QString Path;
+    struct stat File {};
+    bool Settled = false; // whether File alone proves the text unchanged
+    QByteArray Text;
+    THive Hive;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+}
+
+std::mutex& Guard() {
+    static std::mutex guard;
+    return guard;
+}
+
+std::optional<TEntry>& Entry() {
+    static std::optional<TEntry> entry;
+    return entry;
+}
+} // namespace
+
+std::optional<THive> HiveCache::Find(const QString& path, const struct stat& now) {
+    const std::lock_guard lock(Guard());
+    const std::optional<TEntry>& entry = Entry();
+    if (!entry || entry->Path != path || !entry->Settled || !SameFile(entry->File, now)) {
+        return std::nullopt;
+    }
+    return entry->Hive;
+}
+
+std::optional<THive> HiveCache::FindText(const QString& path, const QByteArray& text) {
+    const std::lock_guard lock(Guard());
+    const std::optional<TEntry>& entry = Entry();
+    if (!entry || entry->Path != path || entry->Text != text) {
+        return std::nullopt;
+    }
+    return entry->Hive;
+}
+
+void HiveCache::Keep(const QString& path, const QByteArray& text, const THive& hive,
+                     const struct stat& before, const struct stat& after,
+                     const timespec& readBegan) {
+    // Any write sets the time of last modification to the clock's present
+    // tick; one that is long past cannot come round again.
+    const bool settled =
+        SameFile(before, after) && readBegan.tv_sec - after.st_mtim.tv_sec > SettledSeconds;
+    const std::lock_guard lock(Guard());
+    Entry() = TEntry{path, after, settled, text, hive};
+}

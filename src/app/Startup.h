@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Creates the monitor window, then the options dialog, inside the entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/X11Session.h"
 
 #include <QDir>

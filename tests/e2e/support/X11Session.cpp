@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "X11Session.h"
 
 #include <QColorSpace>
@@ -319,7 +320,7 @@ bool LumettaProcess::Launch(const QString& procFixture) {
     QObject::connect(&FProcess, &QProcess::readyRead,
                      [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
     if (procFixture.isEmpty() && FReadOnlyFolders.isEmpty()) {
-        FProcess.start(LUMETTA_BINARY, {});
+        FProcess.start(FBinary, FArguments);
     } else {
         // The same process becomes lumetta, so its pid finds its window.
         FProcess.start("unshare",
@@ -332,7 +333,7 @@ bool LumettaProcess::Launch(const QString& procFixture) {
                                    R"(for d in "$@"; do mount --bind "$d" "$d" && )"
                                    R"(mount -o remount,bind,ro "$d" || exit 1; done; )"
                                    R"(exec "$b")",
-                                   "sh", procFixture, LUMETTA_BINARY} +
+                                   "sh", procFixture, FBinary} +
                            FReadOnlyFolders);
     }
     return FProcess.waitForStarted(10000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QImage>
@@ -75,6 +76,14 @@ public:
     void SetEnvironment(const QString& name, const QString& value) {
         FExtraEnvironment.insert(name, value);
     }
+    // Another build of the program for the next Start, such as an installed
+    // one, and the arguments it gets; the built binary without any by default.
+    // Arguments reach only a start outside a mount namespace (no procFixture,
+    // no read-only folders).
+    void SetBinary(const QString& path, const QStringList& arguments = {}) {
+        FBinary = path;
+        FArguments = arguments;
+    }
     // Folders the next Start shows the program read-only, even to root: each
     // is bound over itself read-only in the program's mount namespace.
     void SetReadOnlyFolders(const QStringList& folders) { FReadOnlyFolders = folders; }
@@ -126,4 +135,6 @@ private:
     QString FOutput;
     QProcessEnvironment FExtraEnvironment;
     QStringList FReadOnlyFolders;
+    QString FBinary = QStringLiteral(LUMETTA_BINARY);
+    QStringList FArguments;
 };

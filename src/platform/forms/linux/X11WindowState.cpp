@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/linux/X11WindowState.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "ProgramFixture.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/Application.h"
-#include "support/ProgramFixture.h"
 
 #include <QtTest>
 
@@ -22,7 +22,7 @@ private slots:
     void cleanup() { FProgram.reset(); }
 
     void startAndTicksShowTheFigures() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         // The start reading shows at once; the memory label waits for a tick.
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
         QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
@@ -53,7 +53,7 @@ private slots:
     }
 
     void unreadableValueIsReportedAndTheTickStops() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-no-memfree");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-no-memfree");
         Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
         QCOMPARE(FProgram->BoxTexts(),
                  QStringList{QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.")});
@@ -75,7 +75,7 @@ private slots:
     void dragMovesTheWindowByThePointersMovement() {
         QFETCH(Qt::MouseButton, button);
         QFETCH(QString, component);
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain));
         QWidget* target = component == "Image1"       ? static_cast<QWidget*>(FMain->Image1)
@@ -103,7 +103,7 @@ private slots:
     }
 
     void alwaysOnTopTogglesCheckAndStyle() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         QVERIFY(FMain->ontop->Checked());
         QCOMPARE(FMain->FormStyle(), fsStayOnTop);
@@ -124,7 +124,7 @@ private slots:
     }
 
     void menuHasItsItemsInOrder() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         const QList<QAction*> items = FMain->PopupMenu1->actions();
         QCOMPARE(items.size(), 3);
         QCOMPARE(items[0]->text(), QStringLiteral("オプション"));
@@ -136,7 +136,7 @@ private slots:
     }
 
     void optionShowsTheDialogUnderTheStrip() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         FMain->option->trigger();
         QVERIFY(FOption->isVisible());

@@ -3,7 +3,7 @@
 // display, wrong arguments refused with a short usage, a display that cannot
 // be reached named in one line, and Qt's own options still taken by Qt.
 
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
 
 #include <QFile>
 #include <QTemporaryDir>

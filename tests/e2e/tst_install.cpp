@@ -5,7 +5,7 @@
 // is started from its menu entry, and its file chooser opens among the
 // installed skins.
 
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <cerrno>
 #include <grp.h>

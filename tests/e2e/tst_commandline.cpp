@@ -4,19 +4,13 @@
 // be reached named in one line, and Qt's own options still taken by Qt.
 
 #include "LumettaProcess.h"
+#include "support/ToolRun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-struct Outcome {
-    QProcess::ExitStatus Status = QProcess::CrashExit;
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
 
 // The environment of a person's shell without any display.
 QProcessEnvironment WithoutDisplay() {
@@ -28,17 +22,8 @@ QProcessEnvironment WithoutDisplay() {
     return env;
 }
 
-Outcome Run(const QStringList& arguments, const QProcessEnvironment& env = WithoutDisplay()) {
-    QProcess lumetta;
-    lumetta.setProcessEnvironment(env);
-    lumetta.start(LUMETTA_BINARY, arguments);
-    if (!lumetta.waitForFinished(60000)) {
-        lumetta.kill();
-        lumetta.waitForFinished();
-    }
-    return {lumetta.exitStatus(), lumetta.exitCode(),
-            QString::fromUtf8(lumetta.readAllStandardOutput()),
-            QString::fromUtf8(lumetta.readAllStandardError())};
+TToolRun Run(const QStringList& arguments, const QProcessEnvironment& env = WithoutDisplay()) {
+    return RunTool(LUMETTA_BINARY, arguments, env, 60000);
 }
 
 // A display that no X server serves: no lock file and no socket.
@@ -72,9 +57,8 @@ private slots:
     void ownOptionsNeedNoDisplay() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, firstLine);
-        const Outcome outcome = Run(arguments);
-        QCOMPARE(outcome.Status, QProcess::NormalExit);
-        QCOMPARE(outcome.ExitCode, 0);
+        const TToolRun outcome = Run(arguments);
+        QVERIFY2(outcome.Exited(0), qPrintable(outcome.Err));
         QCOMPARE(outcome.Out.section('\n', 0, 0), firstLine);
         QCOMPARE(outcome.Err, QString());
     }
@@ -109,9 +93,8 @@ private slots:
     void wrongArgumentsGiveTheUsage() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, problem);
-        const Outcome outcome = Run(arguments);
-        QCOMPARE(outcome.Status, QProcess::NormalExit);
-        QCOMPARE(outcome.ExitCode, 2);
+        const TToolRun outcome = Run(arguments);
+        QVERIFY2(outcome.Exited(2), qPrintable(outcome.Err));
         QCOMPARE(outcome.Out, QString());
         const QStringList lines = outcome.Err.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), problem);
@@ -146,9 +129,8 @@ private slots:
         if (!displayVariable.isEmpty()) {
             env.insert("DISPLAY", displayVariable);
         }
-        const Outcome outcome = Run(arguments, env);
-        QCOMPARE(outcome.Status, QProcess::NormalExit);
-        QCOMPARE(outcome.ExitCode, 1);
+        const TToolRun outcome = Run(arguments, env);
+        QVERIFY2(outcome.Exited(1), qPrintable(outcome.Err));
         QCOMPARE(outcome.Err, message);
         QCOMPARE(outcome.Out, QString());
     }

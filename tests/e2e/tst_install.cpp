@@ -6,6 +6,7 @@
 // installed skins.
 
 #include "LumettaProcess.h"
+#include "support/ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,26 +19,6 @@ const QList<int> IconSizes = {16, 22, 24, 32, 48, 64, 128};
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // Qt's own caption of the file chooser.
 const QString ChooserCaption = QStringLiteral("Open");
-
-struct Outcome {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-Outcome RunTool(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit) {
-        tool.kill();
-        tool.waitForFinished();
-        return {-1, {}, program + " did not finish"};
-    }
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
-}
 
 // A key's value in a desktop entry file, or empty.
 QString DesktopValue(const QString& entry, const QString& key) {
@@ -69,9 +50,9 @@ class TestInstall : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FPrefix.isValid());
-        const Outcome install =
+        const TToolRun install =
             RunTool(CMAKE_COMMAND, {"--install", LUMETTA_BUILD_DIR, "--prefix", FPrefix.path()});
-        QVERIFY2(install.ExitCode == 0, qPrintable(install.Out + install.Err));
+        QVERIFY2(install.Exited(0), qPrintable(install.Out + install.Err));
     }
 
     void everyFileIsThere_data() {
@@ -94,15 +75,15 @@ private slots:
 
     void theProgramRuns() {
         QVERIFY(QFileInfo(Installed("bin/lumetta")).isExecutable());
-        const Outcome version = RunTool(Installed("bin/lumetta"), {"--version"});
-        QCOMPARE(version.ExitCode, 0);
+        const TToolRun version = RunTool(Installed("bin/lumetta"), {"--version"});
+        QVERIFY(version.Exited(0));
         QVERIFY(version.Out.startsWith("lumetta " LUMETTA_VERSION "\n"));
     }
 
     void desktopEntryIsValid() {
         const QString entry = Installed("share/applications/lumetta.desktop");
-        const Outcome check = RunTool("desktop-file-validate", {entry});
-        QVERIFY2(check.ExitCode == 0 && check.Out.isEmpty() && check.Err.isEmpty(),
+        const TToolRun check = RunTool("desktop-file-validate", {entry});
+        QVERIFY2(check.Exited(0) && check.Out.isEmpty() && check.Err.isEmpty(),
                  qPrintable(check.Out + check.Err));
         QCOMPARE(DesktopValue(entry, "Exec"), QStringLiteral("lumetta"));
         QCOMPARE(DesktopValue(entry, "Icon"), QStringLiteral("lumetta"));
@@ -111,10 +92,10 @@ private slots:
     }
 
     void metainfoIsValid() {
-        const Outcome check = RunTool(
+        const TToolRun check = RunTool(
             "appstreamcli", {"validate", "--no-net", "--pedantic",
                              Installed("share/metainfo/" LUMETTA_APPSTREAM_ID ".metainfo.xml")});
-        QVERIFY2(check.ExitCode == 0, qPrintable(check.Out + check.Err));
+        QVERIFY2(check.Exited(0), qPrintable(check.Out + check.Err));
     }
 
     void manualPageRenders() {
@@ -122,9 +103,9 @@ private slots:
         env.insert("LANG", "C.UTF-8");
         env.insert("MANWIDTH", "80");
         env.insert("MAN_KEEP_FORMATTING", "0");
-        const Outcome man = RunTool(
+        const TToolRun man = RunTool(
             "man", {"--warnings", "-P", "cat", "-l", Installed("share/man/man1/lumetta.1")}, env);
-        QVERIFY2(man.ExitCode == 0 && man.Err.isEmpty(), qPrintable(man.Err));
+        QVERIFY2(man.Exited(0) && man.Err.isEmpty(), qPrintable(man.Err));
         QString page = man.Out;
         // Bold and underlined letters, as nroff overstrikes them.
         page.remove(QRegularExpression(".\b"));
@@ -150,7 +131,7 @@ private slots:
     void iconsArePngsOfTheirSize() {
         QFETCH(int, size);
         const QString path = Installed(IconPath(size));
-        const Outcome file = RunTool("file", {"-b", path});
+        const TToolRun file = RunTool("file", {"-b", path});
         QVERIFY2(file.Out.startsWith(QStringLiteral("PNG image data, %1 x %1,").arg(size)),
                  qPrintable(file.Out));
 

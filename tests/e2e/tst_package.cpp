@@ -2,31 +2,11 @@
 // The Debian package as CPack builds it from this build: its control fields,
 // the files it holds, and lintian's verdict.
 
+#include "support/ToolRun.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct Outcome {
-    int ExitCode = -1;
-    QString Out;
-    QString Err;
-};
-
-Outcome RunTool(const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(600000) || tool.exitStatus() != QProcess::NormalExit) {
-        tool.kill();
-        tool.waitForFinished();
-        return {-1, {}, program + " did not finish"};
-    }
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardOutput()),
-            QString::fromUtf8(tool.readAllStandardError())};
-}
-
-} // namespace
 
 class TestPackage : public QObject {
     Q_OBJECT
@@ -41,10 +21,10 @@ class TestPackage : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FOutput.isValid());
-        const Outcome cpack =
+        const TToolRun cpack =
             RunTool(CPACK_COMMAND, {"-G", "DEB", "--config", LUMETTA_BUILD_DIR "/CPackConfig.cmake",
                                     "-B", FOutput.path()});
-        QVERIFY2(cpack.ExitCode == 0, qPrintable(cpack.Out + cpack.Err));
+        QVERIFY2(cpack.Exited(0), qPrintable(cpack.Out + cpack.Err));
         const QStringList packages = QDir(FOutput.path()).entryList({"*.deb"}, QDir::Files);
         QCOMPARE(packages.size(), 1);
         FPackage = FOutput.filePath(packages.first());
@@ -90,8 +70,8 @@ private slots:
     }
     void contents() {
         QFETCH(QString, path);
-        const Outcome listing = RunTool("dpkg-deb", {"--contents", FPackage});
-        QCOMPARE(listing.ExitCode, 0);
+        const TToolRun listing = RunTool("dpkg-deb", {"--contents", FPackage});
+        QVERIFY(listing.Exited(0));
         QStringList files;
         for (const QString& line : listing.Out.split('\n', Qt::SkipEmptyParts)) {
             files << line.section(' ', -1);
@@ -100,8 +80,8 @@ private slots:
     }
 
     void lintianFindsNoErrors() {
-        const Outcome lintian = RunTool("lintian", {"--fail-on", "error", FPackage});
-        QVERIFY2(lintian.ExitCode == 0, qPrintable(lintian.Out + lintian.Err));
+        const TToolRun lintian = RunTool("lintian", {"--fail-on", "error", FPackage});
+        QVERIFY2(lintian.Exited(0), qPrintable(lintian.Out + lintian.Err));
         QVERIFY2(
             !lintian.Out.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)),
             qPrintable(lintian.Out));

@@ -3,6 +3,8 @@
 // most of the square (the larger map on a tie), centred, never blended; and
 // its refusals, with their exit codes.
 
+#include "support/ToolRun.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,18 +17,9 @@ namespace {
 const QByteArray Large = "! a comment line\nrrgg\nrrgg\nyy..\nyy..\n";
 const QByteArray Small = "#k\nk#\n";
 
-struct Outcome {
-    int ExitCode = -1;
-    QString Err;
-};
-
-Outcome RunTool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral(LUMETTA_PIXELMAP2PNG), arguments);
-    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit) {
-        return {-1, QStringLiteral("the tool did not finish")};
-    }
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+TToolRun Run(const QStringList& arguments) {
+    return RunTool(QStringLiteral(LUMETTA_PIXELMAP2PNG), arguments,
+                   QProcessEnvironment::systemEnvironment(), 30000);
 }
 
 // What a map must look like, drawn by whole multiples at a place.
@@ -84,9 +77,9 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QPoint, at);
         const QString png = FDir.filePath(QStringLiteral("icon%1.png").arg(size));
-        const Outcome outcome = RunTool(
+        const TToolRun outcome = RunTool(
             {QString::number(size), png, FDir.filePath("large.txt"), FDir.filePath("small.txt")});
-        QVERIFY2(outcome.ExitCode == 0, qPrintable(outcome.Err));
+        QVERIFY2(outcome.Exited(0), qPrintable(outcome.Err));
         const QStringList rows =
             large ? QStringList{"rrgg", "rrgg", "yy..", "yy.."} : QStringList{"#k", "k#"};
         QCOMPARE(QImage(png, "PNG").convertToFormat(QImage::Format_ARGB32),
@@ -124,8 +117,8 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
-        const Outcome outcome = RunTool(arguments);
-        QCOMPARE(outcome.ExitCode, exitCode);
+        const TToolRun outcome = Run(arguments);
+        QVERIFY2(outcome.Exited(exitCode), qPrintable(outcome.Err));
         QCOMPARE(outcome.Err, message);
     }
 };

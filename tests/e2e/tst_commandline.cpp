@@ -19,6 +19,10 @@ QProcessEnvironment WithoutDisplay() {
         env.remove(name);
     }
     env.insert("LANG", "C.UTF-8");
+    // A runtime folder of its own, or Qt warns on the standard error where
+    // the tests read the program's own lines.
+    static const QTemporaryDir runtime;
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
     return env;
 }
 

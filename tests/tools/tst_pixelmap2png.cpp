@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("exact fit") << 4 << true << 1 << QPoint(0, 0);
         QTest::newRow("the small map fills more") << 6 << false << 3 << QPoint(0, 0);
         QTest::newRow("a tie goes to the large map") << 8 << true << 2 << QPoint(0, 0);
-        QTest::newRow("centred with a margin") << 7 << true << 1 << QPoint(1, 1);
+        QTest::newRow("an odd pixel over, right and below") << 7 << false << 3 << QPoint(0, 0);
         QTest::newRow("only the small one fits") << 3 << false << 1 << QPoint(0, 0);
         QTest::newRow("many times") << 128 << true << 32 << QPoint(0, 0);
     }
@@ -77,7 +77,7 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QPoint, at);
         const QString png = FDir.filePath(QStringLiteral("icon%1.png").arg(size));
-        const TToolRun outcome = RunTool(
+        const TToolRun outcome = Run(
             {QString::number(size), png, FDir.filePath("large.txt"), FDir.filePath("small.txt")});
         QVERIFY2(outcome.Exited(0), qPrintable(outcome.Err));
         const QStringList rows =

@@ -1,33 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
 #include "Startup.h"
-#include "UMain.h"
-#include "UOption.h"
+#include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
-#include "forms/linux/DisplayPlatform.h"
+#include "forms/WindowSystem.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <csignal>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
-// A system shutdown, a log-off or a plain kill ends the program at once, as a
-// halt: the close handler does not run and nothing is saved.
-void Halt(int) {
-    _exit(0);
-}
-
-void InstallHaltOnShutdown() {
-    struct sigaction action {};
-    action.sa_handler = Halt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaction(signal, &action, nullptr);
-    }
-}
-
 // Prints to the standard output; a write that fails (a full disk, a closed
 // pipe) is an error, not a success.
 int Print(const std::string& text) {
@@ -56,8 +38,9 @@ int main(int argc, char** argv) {
     }
 
     InstallHaltOnShutdown();
-    PreferX11Platform();
-    if (const auto display = UnreachableX11Display(commandLine.Platform, commandLine.Display)) {
+    PreferNativeWindowSystem();
+    PreferLeanEventLoop();
+    if (const auto display = UnreachableDisplay(commandLine.Platform, commandLine.Display)) {
         std::cerr << (display->empty() ? "lumetta: no display: DISPLAY is not set\n"
                                        : "lumetta: cannot open display " + *display + "\n");
         return 1;
@@ -71,10 +54,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
     TApplication application;
 
-    UMain::Reg = std::make_unique<TRegistry>();
-    UOption::Reg = std::make_unique<TRegistry>();
-
-    if (CreateForms()) {
+    if (StartUp()) {
         try {
             Application->Run();
         } catch (const Exception& error) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "registry/DynData.h"
 
+#include "core/LittleEndian.h"
 #include "stats/PerfStats.h"
 
 namespace {
@@ -37,10 +38,6 @@ std::optional<QByteArray> ReadDynData(TDynDataKey key, const QString& name) {
     if (!figure) {
         return std::nullopt;
     }
-    const auto bits = static_cast<std::uint32_t>(*figure);
-    QByteArray data(DynDataValueSize, '\0');
-    for (int i = 0; i < DynDataValueSize; ++i) {
-        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
-    return data;
+    static_assert(DynDataValueSize == 4);
+    return PackLittleEndian32(static_cast<std::uint32_t>(*figure));
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "forms/linux/X11WindowState.h"
+#include "forms/WindowSystem.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
@@ -22,7 +25,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 // The connection to the X server, or nothing when the window is not on an
-// X11 screen. Qt's offscreen platform also answers to the X11 interface,
+// X11 screen. Qt's offscreen platform also answers to the X11 interface (Qt 6.4),
 // without a connection.
 xcb_connection_t* Connection(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -56,6 +59,26 @@ QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
     return frame;
 }
 } // namespace
+
+void PreferNativeWindowSystem() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    }
+}
+
+void PreferLeanEventLoop() {
+    // With GLib's dispatcher (Qt 6.4), every pass of the loop goes through
+    // GLib's sources and wakes the thread more often than the timer asks.
+    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+    // A shared-memory put (Qt 6.4) waits for the server's completion event,
+    // which wakes Qt's event reader thread and then the main thread once more
+    // for every repaint. The strip's few hundred bytes gain nothing from
+    // shared memory.
+    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+}
 
 void SetSkipTaskbarAndPager(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
@@ -116,4 +139,31 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
     const qreal ratio = window->devicePixelRatioF();
     return QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio),
                     qRound(frame.right() / ratio), qRound(frame.bottom() / ratio));
+}
+
+std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
+                                              std::string_view displayOption) {
+    const std::string platform = !platformOption.empty()
+                                     ? std::string(platformOption)
+                                     : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    // Another platform reports its own failures. With none named, Qt may
+    // choose Wayland where a Wayland display is set.
+    if (!platform.empty() && !platform.starts_with("xcb")) {
+        return std::nullopt;
+    }
+    if (platform.empty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        return std::nullopt;
+    }
+    const std::string display = !displayOption.empty()
+                                    ? std::string(displayOption)
+                                    : qEnvironmentVariable("DISPLAY").toStdString();
+    if (display.empty()) {
+        return display;
+    }
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) {
+        return display;
+    }
+    return std::nullopt;
 }

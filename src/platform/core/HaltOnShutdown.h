@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A system shutdown, a log-off or a plain kill ends the program at once, as a
+// halt: the close handler does not run and nothing is saved, and the program
+// leaves with exit code 0. Call once, at the start of main.
+void InstallHaltOnShutdown();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One paint of a digit label showing six glyphs with the shipped strip, as the
 // memory figure of the strip is painted on every timer tick: the off-screen
 // row is made, filled, six cells copied in, cut, and drawn in one go; and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One sampling tick of the monitor window (two open-read-close cycles on the
 // statistics key, the formatting and the two captions) beside the floor: a
 // bare read of /proc/stat and /proc/meminfo, measured in the same run so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts a program and reports how long after its exec the first window of
 // it was mapped on the display: watching the root's substructure, the first
 // map of a window that is not override-redirect after the fork. Under a

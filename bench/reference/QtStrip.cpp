@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The smallest strip Qt 6 Widgets makes: a frameless QWidget, a QTimer, the
 // two /proc files read per refresh and two small update() calls through the
 // widget paint path. The running-cost benchmark shows what Qt's own layers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The leanest strip this machine can run, as the floor that the running-cost
 // benchmark compares the monitor against: one thread, one X connection, a
 // timerfd, the two /proc files kept open and read with pread, and per refresh

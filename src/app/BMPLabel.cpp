@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BMPLabel.h"
 
 #include "graphics/Canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "UMain.h"
 
 #include "UOption.h"

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "UOption.h"
 
+#include "ShippedSkins.h"
 #include "UMain.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
@@ -8,6 +10,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 
@@ -103,7 +106,11 @@ void TFOption::CreateOpenDialog1() {
     // "All files" means every file here, also those without a dot in the name.
     OpenDialog1->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
-    OpenDialog1->setDirectory(QDir::currentPath());
+    // It opens first where the skins installed with the program are; a
+    // program run from its build folder has none there and opens in the
+    // current folder.
+    const QString shippedSkins = ShippedSkinsFolder(QCoreApplication::applicationDirPath());
+    OpenDialog1->setDirectory(shippedSkins.isEmpty() ? QDir::currentPath() : shippedSkins);
     // Names are taken as typed, without completion. Qt 6.4's completion could
     // also bring its list back after the chooser had closed, once the folder
     // of a name typed in haste had been read, and that list then took the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+#include "CommandLine.h"
 #include "Startup.h"
 #include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
@@ -5,15 +7,50 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
-int main(int, char** argv) {
+namespace {
+// Prints to the standard output; a write that fails (a full disk, a closed
+// pipe) is an error, not a success.
+int Print(const std::string& text) {
+    std::cout << text << std::flush;
+    return std::cout ? 0 : 1;
+}
+
+int Usage(const std::string& problem) {
+    std::cerr << UsageText(problem);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    // The program's own options are answered before anything needs a display.
+    const TCommandLine commandLine = ParseCommandLine(argc, argv);
+    switch (commandLine.Action) {
+    case TCommandLine::TAction::Help:
+        return Print(HelpText());
+    case TCommandLine::TAction::Version:
+        return Print(VersionText());
+    case TCommandLine::TAction::Usage:
+        return Usage(commandLine.Problem);
+    case TCommandLine::TAction::Run:
+        break;
+    }
+
     InstallHaltOnShutdown();
     PreferNativeWindowSystem();
     PreferLeanEventLoop();
-    // The program takes no command line; Qt gets none either.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication qtApplication(qtArgc, qtArgv);
+    if (const auto display = UnreachableDisplay(commandLine.Platform, commandLine.Display)) {
+        std::cerr << (display->empty() ? "lumetta: no display: DISPLAY is not set\n"
+                                       : "lumetta: cannot open display " + *display + "\n");
+        return 1;
+    }
+    // Qt takes its own options out of argv; anything left is no option of
+    // ours or of the platform in use.
+    QApplication qtApplication(argc, argv);
+    if (argc > 1) {
+        return Usage(UnknownArgumentProblem(argv[1]));
+    }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
     TApplication application;
 

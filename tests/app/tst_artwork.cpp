@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped artwork: 16-colour BMP resources made from the text pixel maps,
 // with the sizes, colours and extents the strip's layout relies on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBitmapLabel: construction, setters and their repaint requests, the glyph
 // cell rule, and painting compared pixel by pixel.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample skin shipped in skins/: the picture is the one its text pixel
 // map makes, and it is a skin the program takes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog TFOption and its skin loading, on Qt's offscreen
 // platform with the program set up as the entry point does: its handlers, the
 // file chooser, and what a skin does to the monitor window's background and

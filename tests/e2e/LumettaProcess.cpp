@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LumettaProcess.h"
 
 #include "support/WaitUntil.h"
@@ -6,7 +7,7 @@
 #include <QtTest>
 
 LumettaProcess::LumettaProcess(const X11Session& session, const QString& home)
-    : FSession(session), FHome(home) {}
+    : FSession(session), FHome(home), FBinary(QStringLiteral(LUMETTA_BINARY)) {}
 
 LumettaProcess::~LumettaProcess() {
     if (FProcess.state() != QProcess::NotRunning) {
@@ -47,7 +48,7 @@ bool LumettaProcess::Launch(const QString& procFixture) {
     QObject::connect(&FProcess, &QProcess::readyRead,
                      [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
     if (procFixture.isEmpty() && FReadOnlyFolders.isEmpty()) {
-        FProcess.start(LUMETTA_BINARY, {});
+        FProcess.start(FBinary, FArguments);
     } else {
         // The same process becomes lumetta, so its pid finds its window.
         FProcess.start("unshare",
@@ -60,7 +61,7 @@ bool LumettaProcess::Launch(const QString& procFixture) {
                                    R"(for d in "$@"; do mount --bind "$d" "$d" && )"
                                    R"(mount -o remount,bind,ro "$d" || exit 1; done; )"
                                    R"(exec "$b")",
-                                   "sh", procFixture, LUMETTA_BINARY} +
+                                   "sh", procFixture, FBinary} +
                            FReadOnlyFolders);
     }
     return FProcess.waitForStarted(10000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include "X11Session.h"
@@ -19,6 +20,14 @@ public:
     // An environment variable for the next Start, e.g. Qt's scale factor.
     void SetEnvironment(const QString& name, const QString& value) {
         FExtraEnvironment.insert(name, value);
+    }
+    // Another build of the program for the next Start, such as an installed
+    // one, and the arguments it gets; the built binary without any by default.
+    // Arguments reach only a start outside a mount namespace (no procFixture,
+    // no read-only folders).
+    void SetBinary(const QString& path, const QStringList& arguments = {}) {
+        FBinary = path;
+        FArguments = arguments;
     }
     // Folders the next Start shows the program read-only, even to root: each
     // is bound over itself read-only in the program's mount namespace.
@@ -74,4 +83,6 @@ private:
     QString FOutput;
     QProcessEnvironment FExtraEnvironment;
     QStringList FReadOnlyFolders;
+    QString FBinary;
+    QStringList FArguments;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options dialog and skins of the real binary on a real X server with
 // openbox, driven like a person: the popup menu, the keyboard, the file
 // chooser. Edit1's text is read through the clipboard (select all, copy), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LumettaProcess.h"
 #include "registry/HiveText.h"
 #include "support/Check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LumettaProcess.h"
 #include "support/Files.h"
 #include "support/SkinPictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/SettingsFile.h"
 
 namespace SettingsFile {

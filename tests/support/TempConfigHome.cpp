@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/TempConfigHome.h"
 
 #include "support/Files.h"

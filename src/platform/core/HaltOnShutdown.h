@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A system shutdown, a log-off or a plain kill ends the program at once, as a

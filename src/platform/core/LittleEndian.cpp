@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/LittleEndian.h"
 
 QByteArray PackLittleEndian32(std::uint32_t value) {

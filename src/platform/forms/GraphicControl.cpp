@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/GraphicControl.h"
 
 #include "forms/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/Image.h"
 
 #include "graphics/Canvas.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/MenuItem.h"
 
 #include "forms/Application.h"

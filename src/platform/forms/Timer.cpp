@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "forms/Timer.h"
 
 #include "core/Exception.h"

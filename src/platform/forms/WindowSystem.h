@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <QMargins>
 #include <QPoint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 class QWidget;
 
@@ -21,6 +24,15 @@ void PreferNativeWindowSystem();
 // sent to the X server as plain images rather than through shared memory.
 // Call before the QApplication is made.
 void PreferLeanEventLoop();
+
+// Whether Qt is about to use the native window system and cannot reach its
+// display: then that display's name ("" when none is set at all), else
+// nothing. Qt 6.4 aborts the process, and leaves a core, when its X11
+// platform finds no display, so the entry point asks first. platformOption and
+// displayOption are the values of Qt's -platform and -display options, empty
+// when not given. Call after PreferNativeWindowSystem.
+std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
+                                              std::string_view displayOption);
 
 // Keeps a top-level window off the taskbar and the pager (on X11
 // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, which Qt 6.4 does

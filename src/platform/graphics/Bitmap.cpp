@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Bitmap.h"
 
 #include "core/Exception.h"

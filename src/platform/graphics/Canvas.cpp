@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graphics/Canvas.h"
 
 #include "graphics/Bitmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registry/DynData.h"
 
 #include "core/LittleEndian.h"

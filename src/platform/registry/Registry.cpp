@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registry/Registry.h"
 
 #include "core/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stats/PerfCounters.h"
 
 #include <algorithm>

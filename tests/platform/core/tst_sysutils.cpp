@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Exception.h"
 #include "core/SysUtils.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForm's activation: OnActivate runs when the form becomes the program's
 // active form, not when the focus comes back to it from a window that is no
 // form.

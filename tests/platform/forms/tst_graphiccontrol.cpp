@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGraphicControl: painting through a canvas bound to the control, the two
 // kinds of repaint request, bounds, colour, hint and mouse routing.
 

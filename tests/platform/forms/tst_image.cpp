@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TImage: its picture unscaled at the top-left corner, automatic sizing, and
 // a repaint whenever the picture changes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TKeyEvents: which key releases reach OnKeyUp, with which virtual-key code
 // and modifiers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message box: what it shows, who owns it, where the focus goes after
 // it, and the seam that takes boxes in tests.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Exception.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TBitmap and TCanvas: loading BMP files, resizing, assigning, and the four
 // drawing operations with their clipping and scaling.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Exception.h"
 #include "registry/HiveFile.h"
 #include "registry/HiveText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/Exception.h"
 #include "registry/Registry.h"
 #include "stats/PerfStats.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/linux/DurableWrite.h"
 
 #include <QDir>

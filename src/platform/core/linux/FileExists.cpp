@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/SysUtils.h"
 
 #include <QFile>

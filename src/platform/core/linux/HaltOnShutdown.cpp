@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/HaltOnShutdown.h"
 
 #include <csignal>

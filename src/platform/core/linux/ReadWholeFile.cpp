@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/linux/ReadWholeFile.h"
 
 #include <QFile>

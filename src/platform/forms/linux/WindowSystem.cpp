@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: MIT
 #include "forms/WindowSystem.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -190,4 +193,31 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
     const qreal ratio = window->devicePixelRatioF();
     return QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio),
                     qRound(frame.right() / ratio), qRound(frame.bottom() / ratio));
+}
+
+std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
+                                              std::string_view displayOption) {
+    const std::string platform = !platformOption.empty()
+                                     ? std::string(platformOption)
+                                     : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
+    // Another platform reports its own failures. With none named, Qt may
+    // choose Wayland where a Wayland display is set.
+    if (!platform.empty() && !platform.starts_with("xcb")) {
+        return std::nullopt;
+    }
+    if (platform.empty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        return std::nullopt;
+    }
+    const std::string display = !displayOption.empty()
+                                    ? std::string(displayOption)
+                                    : qEnvironmentVariable("DISPLAY").toStdString();
+    if (display.empty()) {
+        return display;
+    }
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) {
+        return display;
+    }
+    return std::nullopt;
 }

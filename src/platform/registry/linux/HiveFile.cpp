@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registry/HiveFile.h"
 
 #include "core/linux/DurableWrite.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stats/PerfStats.h"
 
 #include "stats/linux/ProcFile.h"

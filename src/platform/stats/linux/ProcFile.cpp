@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stats/linux/ProcFile.h"
 
 #include "core/linux/ReadWholeFile.h"

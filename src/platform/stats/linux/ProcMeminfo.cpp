@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stats/linux/ProcMeminfo.h"
 
 #include "stats/linux/ProcLines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stats/linux/ProcStat.h"
 
 #include "stats/linux/ProcLines.h"

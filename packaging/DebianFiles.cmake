@@ -1,0 +1,19 @@
+# SPDX-License-Identifier: MIT
+# Run by CPack once the files are in the package's staging folder: Debian
+# wants the manual page compressed, and a changelog beside the copyright
+# file. gzip -n leaves out the name and time, so that the same sources give
+# the same package.
+set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+
+function(gzip_into source target)
+  execute_process(COMMAND gzip -9 -n -c ${source}
+    OUTPUT_FILE ${target} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip failed on ${source}")
+  endif()
+endfunction()
+
+set(page ${root}/${CPACK_LUMETTA_MANDIR}/man1/lumetta.1)
+gzip_into(${page} ${page}.gz)
+file(REMOVE ${page})
+gzip_into(${CPACK_LUMETTA_CHANGELOG} ${root}/${CPACK_LUMETTA_DOCDIR}/changelog.gz)

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TRect)
 
@@ -182,6 +187,31 @@ class TestBitmap : public QObject {
 
 private:
     QTemporaryDir dir;
+    QString Fifo(const QString& name) {
+        const QString path = dir.filePath(name);
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) {
+            qFatal("cannot make the FIFO %s", qPrintable(path));
+        }
+        return path;
+    }
+
+    QString Socket(const QString& name) {
+        const QString path = dir.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || encoded.size() >= qsizetype(sizeof(address.sun_path))) {
+            qFatal("cannot make the socket %s", qPrintable(path));
+        }
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        // The file stays a socket after the socket is closed.
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            qFatal("cannot bind the socket %s", qPrintable(path));
+        }
+        ::close(fd);
+        return path;
+    }
 
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -262,6 +292,11 @@ private slots:
             << Write(QStringLiteral("cut.bmp"), valid.left(valid.size() - 1)) << false;
         QTest::newRow("more pixels than allowed")
             << Write(QStringLiteral("bomb.bmp"), bomb.Bytes()) << false;
+        // Not regular files: a FIFO without a writer would block the open
+        // for ever, a device or a socket the reads.
+        QTest::newRow("FIFO") << Fifo(QStringLiteral("fifo.bmp")) << true;
+        QTest::newRow("socket") << Socket(QStringLiteral("socket.bmp")) << true;
+        QTest::newRow("character device") << QStringLiteral("/dev/zero") << true;
     }
 
     void loadFailure() {

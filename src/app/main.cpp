@@ -2,32 +2,14 @@
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/Application.h"
+#include "forms/SessionEnd.h"
 #include "forms/linux/DisplayPlatform.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <csignal>
-#include <unistd.h>
-
-namespace {
-// A system shutdown, a log-off or a plain kill ends the program at once, as a
-// halt: the close handler does not run and nothing is saved.
-void Halt(int) {
-    _exit(0);
-}
-
-void InstallHaltOnShutdown() {
-    struct sigaction action {};
-    action.sa_handler = Halt;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        sigaction(signal, &action, nullptr);
-    }
-}
-} // namespace
 
 int main(int, char** argv) {
-    InstallHaltOnShutdown();
+    HaltOnSignals();
     PreferX11Platform();
     // The program takes no command line; Qt gets none either.
     int qtArgc = 1;

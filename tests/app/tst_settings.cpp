@@ -127,12 +127,19 @@ private slots:
                    .Set("SkinFileName", "\"@SKIN@\"")
                    .Text()
             << 100 << 50 << 500u << true << true << "@SKIN@" << true << none << false;
-        QTest::newRow("off the screen, applied as read")
+        // The screen is 800 by 800: one corner pixel of the strip on it.
+        QTest::newRow("partly off the screen, applied as read")
+            << TValues()
+                   .Set("FMain->Left", "dword:ffffff2f")
+                   .Set("FMain->Top", "dword:0000031f")
+                   .Text()
+            << -209 << 799 << 500u << true << false << "none" << true << none << false;
+        QTest::newRow("off every screen, brought onto the nearest")
             << TValues()
                    .Set("FMain->Left", "dword:fffffe0c")
                    .Set("FMain->Top", "dword:00001388")
                    .Text()
-            << -500 << 5000 << 500u << true << false << "none" << true << none << false;
+            << 0 << 782 << 500u << true << false << "none" << true << none << false;
         QTest::newRow("interval 0 stops the sampling")
             << TValues().Set("Interval", "dword:00000000").Text() << 100 << 50 << 0u << true
             << false << "none" << true << none << false;

@@ -11,10 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace SkinPictures;
@@ -322,9 +326,14 @@ private slots:
             << true << "<missing>" << false << MissingFile;
         QTest::newRow("UseSkin 1, no SkinFileName") << SettingsHive("\"UseSkin\"=dword:00000001\n")
                                                     << true << true << "" << false << MissingFile;
-        QTest::newRow("UseSkin 1, invalid skin ends start-up")
-            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<text>\"\n") << false
+        // A skin that does not load is reported, and the program comes up with
+        // its built-in artwork; a FIFO is refused at once rather than waited on.
+        QTest::newRow("UseSkin 1, invalid skin")
+            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<text>\"\n") << true
             << true << "<text>" << false << InvalidBitmap + ".";
+        QTest::newRow("UseSkin 1, FIFO")
+            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<fifo>\"\n") << true
+            << true << "<fifo>" << false << QStringLiteral("ﾌｧｲﾙ <fifo> は開けません.");
         QTest::newRow("SkinFileName of another type ends start-up")
             << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=dword:00000001\n")
             << false << false << "" << false
@@ -345,11 +354,14 @@ private slots:
         QFETCH(QString, box);
         const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
         QVERIFY(WriteFile(FilePath("text.bmp"), "not a picture\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(FilePath("fifo.bmp")).constData(), 0600), 0);
         const QMap<QString, QString> names{{"<skin>", FilePath("skin.bmp")},
                                            {"<missing>", FilePath("missing.bmp")},
-                                           {"<text>", FilePath("text.bmp")}};
+                                           {"<text>", FilePath("text.bmp")},
+                                           {"<fifo>", FilePath("fifo.bmp")}};
         for (auto [placeholder, path] : names.asKeyValueRange()) {
             hive.replace(placeholder.toUtf8(), path.toUtf8());
+            box.replace(placeholder, path);
         }
         fileName = names.value(fileName, fileName);
         TProgramFixture program(hive);
@@ -530,9 +542,18 @@ private slots:
         QTest::newRow("first start") << 1000u << QPoint(320, 320) << "1000" << QPoint(320, 338);
         QTest::newRow("another interval, strip moved")
             << 250u << QPoint(100, 50) << "250" << QPoint(100, 68);
-        QTest::newRow("unsigned, off the screen")
-            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(-50, 918);
         QTest::newRow("stopped") << 0u << QPoint(0, 0) << "0" << QPoint(0, 18);
+        // Where the place under the strip is not all on the strip's screen
+        // (800 by 800 here), the dialog opens above the strip when its
+        // height does not fit below, and shifts left as far as it must.
+        QTest::newRow("fits exactly at the corner")
+            << 1000u << QPoint(532, 630) << "1000" << QPoint(532, 648);
+        QTest::newRow("near the bottom-right corner")
+            << 1000u << QPoint(700, 790) << "1000" << QPoint(532, 638);
+        QTest::newRow("near the right edge")
+            << 1000u << QPoint(650, 100) << "1000" << QPoint(532, 118);
+        QTest::newRow("unsigned, strip off the screen")
+            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(0, 648);
     }
     void formActivate() {
         QFETCH(quint32, interval);
@@ -551,6 +572,61 @@ private slots:
 
         QCOMPARE(FOption->Edit1->text(), text);
         QCOMPARE(QPoint(FOption->Left(), FOption->Top()), place);
+    }
+
+    // The form's font is a Japanese proportional Gothic, and every caption
+    // fits its control at the form's sizes.
+    void captionsFitTheirControls_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Label1", "Label2", "CBSkin", "Button1", "Button2", "BRef"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void captionsFitTheirControls() {
+        QFETCH(QString, name);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        const QFontInfo font(FOption->font());
+        QVERIFY2(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese),
+                 qPrintable(font.family()));
+        QVERIFY2(!QFontDatabase::isFixedPitch(font.family()), qPrintable(font.family()));
+
+        const QMap<QString, QWidget*> controls{
+            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
+            {"CBSkin", FOption->CBSkin},   {"Button1", FOption->Button1},
+            {"Button2", FOption->Button2}, {"BRef", FOption->BRef}};
+        QWidget* control = controls.value(name);
+        QVERIFY(control);
+        const QFontMetrics metrics = control->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            const int width = metrics.horizontalAdvance(label->text());
+            QVERIFY2(width <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 needs %2").arg(label->text()).arg(width)));
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect contents =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            const int width = metrics.horizontalAdvance(box->text());
+            QVERIFY2(width <= contents.width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                                               .arg(box->text())
+                                                               .arg(width)
+                                                               .arg(contents.width())));
+        } else {
+            auto* button = qobject_cast<QPushButton*>(control);
+            QVERIFY(button);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            const int width = metrics.horizontalAdvance(button->text());
+            QVERIFY2(width <= contents.width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
+                                                               .arg(button->text())
+                                                               .arg(width)
+                                                               .arg(contents.width())));
+        }
     }
 
     // The menu's command, and the strip's handler that no control is bound

@@ -1,6 +1,7 @@
 #include "forms/Form.h"
 
 #include "forms/Application.h"
+#include "forms/MenuStyle.h"
 #include "forms/linux/X11WindowState.h"
 
 #include <QCloseEvent>
@@ -231,6 +232,13 @@ void TForm::Close() {
         return;
     }
     hide();
+}
+
+void TForm::SetPopupMenu(QMenu* menu) {
+    FPopupMenu = menu;
+    if (menu) {
+        menu->setStyle(MenuStyle());
+    }
 }
 
 void TForm::PopupAt(const QPoint& globalPos) {

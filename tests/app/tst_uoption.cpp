@@ -597,36 +597,27 @@ private slots:
             {"Button2", FOption->Button2}, {"BRef", FOption->BRef}};
         QWidget* control = controls.value(name);
         QVERIFY(control);
-        const QFontMetrics metrics = control->fontMetrics();
+        // The room for the text: a label's contents, or what the style
+        // leaves a check box or button beside its indicator and frame.
+        QString text;
+        int room = 0;
         if (auto* label = qobject_cast<QLabel*>(control)) {
-            const int width = metrics.horizontalAdvance(label->text());
-            QVERIFY2(width <= label->contentsRect().width(),
-                     qPrintable(QStringLiteral("%1 needs %2").arg(label->text()).arg(width)));
-        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            QStyleOptionButton option;
-            option.initFrom(box);
-            option.text = box->text();
-            const QRect contents =
-                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-            const int width = metrics.horizontalAdvance(box->text());
-            QVERIFY2(width <= contents.width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
-                                                               .arg(box->text())
-                                                               .arg(width)
-                                                               .arg(contents.width())));
+            text = label->text();
+            room = label->contentsRect().width();
         } else {
-            auto* button = qobject_cast<QPushButton*>(control);
+            auto* button = qobject_cast<QAbstractButton*>(control);
             QVERIFY(button);
             QStyleOptionButton option;
             option.initFrom(button);
-            option.text = button->text();
-            const QRect contents =
-                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            const int width = metrics.horizontalAdvance(button->text());
-            QVERIFY2(width <= contents.width(), qPrintable(QStringLiteral("%1 needs %2 of %3")
-                                                               .arg(button->text())
-                                                               .arg(width)
-                                                               .arg(contents.width())));
+            option.text = text = button->text();
+            const QStyle::SubElement contents = qobject_cast<QCheckBox*>(button)
+                                                    ? QStyle::SE_CheckBoxContents
+                                                    : QStyle::SE_PushButtonContents;
+            room = button->style()->subElementRect(contents, &option, button).width();
         }
+        const int width = control->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(width <= room,
+                 qPrintable(QStringLiteral("%1 needs %2 of %3").arg(text).arg(width).arg(room)));
     }
 
     // The menu's command, and the strip's handler that no control is bound

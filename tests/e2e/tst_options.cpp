@@ -541,20 +541,28 @@ private slots:
     void captionsAreNotCutOff() {
         STEP(StartLumetta());
         STEP(OpenOptions());
-        QTest::qWait(300);
-        const QImage dialog = FSession->Screenshot().copy(FSession->WindowRect(FDialog));
-        const QRgb ground = dialog.pixel(2, 2);
-        for (const QRect control : {QRect(152, 16, 18, 12), QRect(8, 48, 169, 17)}) {
-            bool ink = false;
-            bool inkAtTheEdge = false;
+        const QList<QRect> controls{QRect(152, 16, 18, 12), QRect(8, 48, 169, 17)};
+        // Whether a control shows text at all, and whether it reaches its
+        // control's last column.
+        auto ink = [](const QImage& dialog, const QRect& control, bool edgeOnly) {
+            const QRgb ground = dialog.pixel(2, 2);
             for (int y = control.top(); y <= control.bottom(); ++y) {
-                for (int x = control.left(); x <= control.right(); ++x) {
-                    ink = ink || dialog.pixel(x, y) != ground;
+                for (int x = edgeOnly ? control.right() : control.left(); x <= control.right();
+                     ++x) {
+                    if (dialog.pixel(x, y) != ground) {
+                        return true;
+                    }
                 }
-                inkAtTheEdge = inkAtTheEdge || dialog.pixel(control.right(), y) != ground;
             }
-            QVERIFY(ink);
-            QVERIFY2(!inkAtTheEdge,
+            return false;
+        };
+        QImage dialog;
+        QTRY_VERIFY(std::all_of(controls.begin(), controls.end(), [&](const QRect& control) {
+            dialog = FSession->Screenshot().copy(FSession->WindowRect(FDialog));
+            return ink(dialog, control, false);
+        }));
+        for (const QRect& control : controls) {
+            QVERIFY2(!ink(dialog, control, true),
                      qPrintable(QStringLiteral("text reaches x %1").arg(control.right())));
         }
     }

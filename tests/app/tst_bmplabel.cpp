@@ -6,10 +6,10 @@
 // place or scaled the wrong way shows at once. The label sits at (2, 3) on a
 // parent that paints magenta and gives its children blue as their colour.
 
-#include "../platform/support/Backdrop.h"
 #include "BMPLabel.h"
 #include "forms/Application.h"
 #include "graphics/Canvas.h"
+#include "support/Backdrop.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
+#include "ProgramFixture.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/Application.h"
-#include "support/ProgramFixture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +22,7 @@ private slots:
     void cleanup() { FProgram.reset(); }
 
     void startAndTicksShowTheFigures() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         // The start reading shows at once; the memory label waits for a tick.
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
         QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
@@ -74,7 +74,7 @@ private slots:
         QFETCH(QString, box);
         QTemporaryDir proc;
         for (const QString name : {"stat", "meminfo"}) {
-            QVERIFY(QFile::copy(LUMETTA_FIXTURES "/proc-quarter/" + name, proc.filePath(name)));
+            QVERIFY(QFile::copy(LUMETTA_APP_FIXTURES "/proc-quarter/" + name, proc.filePath(name)));
         }
         auto write = [&](const QByteArray& text) {
             QFile f(proc.filePath(file));
@@ -117,7 +117,8 @@ private slots:
     // that follow find the key closed and say nothing more of it.
     void failedStartReadingIsReportedOnce() {
         QTemporaryDir proc;
-        QVERIFY(QFile::copy(LUMETTA_FIXTURES "/proc-quarter/meminfo", proc.filePath("meminfo")));
+        QVERIFY(
+            QFile::copy(LUMETTA_APP_FIXTURES "/proc-quarter/meminfo", proc.filePath("meminfo")));
         {
             QFile stat(proc.filePath("stat"));
             QVERIFY(stat.open(QIODevice::WriteOnly) && stat.write("intr 0\n") == 7);
@@ -141,7 +142,7 @@ private slots:
     void dragMovesTheWindowByThePointersMovement() {
         QFETCH(Qt::MouseButton, button);
         QFETCH(QString, component);
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain));
         QWidget* target = component == "Image1"       ? static_cast<QWidget*>(FMain->Image1)
@@ -169,7 +170,7 @@ private slots:
     }
 
     void alwaysOnTopTogglesCheckAndStyle() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         QVERIFY(FMain->ontop->Checked());
         QCOMPARE(FMain->FormStyle(), fsStayOnTop);
@@ -190,7 +191,7 @@ private slots:
     }
 
     void menuHasItsItemsInOrder() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         const QList<QAction*> items = FMain->PopupMenu1->actions();
         QCOMPARE(items.size(), 3);
         QCOMPARE(items[0]->text(), QStringLiteral("オプション"));
@@ -202,7 +203,7 @@ private slots:
     }
 
     void optionShowsTheDialogUnderTheStrip() {
-        CreateProgram(LUMETTA_FIXTURES "/proc-quarter");
+        CreateProgram(LUMETTA_APP_FIXTURES "/proc-quarter");
         FMain->show();
         FMain->option->trigger();
         QVERIFY(FOption->isVisible());

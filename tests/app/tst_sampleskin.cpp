@@ -1,9 +1,10 @@
 // The sample skin shipped in skins/: the picture is the one its text pixel
 // map makes, and it is a skin the program takes.
 
+#include "ProgramFixture.h"
 #include "UMain.h"
 #include "UOption.h"
-#include "support/ProgramFixture.h"
+#include "support/Files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,11 +14,6 @@
 namespace {
 const QString SampleMap = QStringLiteral(LUMETTA_SOURCE_DIR "/skins/sample.txt");
 const QString SampleSkin = QStringLiteral(LUMETTA_SOURCE_DIR "/skins/sample.bmp");
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestSampleSkin : public QObject {
@@ -30,7 +26,7 @@ private slots:
         tool.start(QStringLiteral(LUMETTA_PIXELMAP2BMP), {SampleMap, dir.filePath("sample.bmp")});
         QVERIFY(tool.waitForFinished());
         QCOMPARE(tool.exitCode(), 0);
-        QCOMPARE(ReadFile(dir.filePath("sample.bmp")), ReadFile(SampleSkin));
+        QCOMPARE(ReadFileBytes(dir.filePath("sample.bmp")), ReadFileBytes(SampleSkin));
     }
 
     void theProgramTakesIt() {

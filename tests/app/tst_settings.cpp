@@ -1,70 +1,23 @@
-#include "support/SettingsFixture.h"
+#include "ProgramFixture.h"
+#include "UMain.h"
+#include "UOption.h"
+#include "support/Files.h"
+#include "support/SettingsFile.h"
+#include "support/SkinPictures.h"
 
 #include <QtTest>
+#include <sys/stat.h>
+
+using namespace SettingsFile;
 
 namespace {
 // Captured /proc files that make the start reading 25; and a folder that is
 // not there, so that no statistics key opens and the stop shows its text.
-const QString Quarter = QStringLiteral(LUMETTA_FIXTURES "/proc-quarter");
+const QString Quarter = QStringLiteral(LUMETTA_APP_FIXTURES "/proc-quarter");
 const QString NoStatistics = QStringLiteral("/nonexistent/proc");
 
-const QByteArray Head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
-
-// The settings key with these value lines, as the hive file spells it.
-QByteArray Hive(const QByteArrayList& lines) {
-    QByteArray text = Head;
-    for (const QByteArray& line : lines) {
-        text += line + '\n';
-    }
-    return text + '\n';
-}
-
-// The six values as a close leaves them with the strip at (100, 50), an
-// interval of 500, always on top, the skin box unchecked and "none".
-const QByteArrayList Example = {
-    "\"FMain->Left\"=dword:00000064", "\"FMain->Top\"=dword:00000032",
-    "\"Interval\"=dword:000001f4",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
-
-// The same for a first run closed untouched.
-const QByteArrayList Defaults = {
-    "\"FMain->Left\"=dword:00000140", "\"FMain->Top\"=dword:00000140",
-    "\"Interval\"=dword:000003e8",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
-
-// The example changed value by value.
-class TValues {
-public:
-    explicit TValues(QByteArrayList lines = Example) : FLines(std::move(lines)) {}
-    TValues& Set(const QByteArray& name, const QByteArray& data) {
-        const qsizetype at = IndexOf(name);
-        const QByteArray line = '"' + name + "\"=" + data;
-        if (at < 0) {
-            FLines << line;
-        } else {
-            FLines[at] = line;
-        }
-        return *this;
-    }
-    TValues& Drop(const QByteArray& name) {
-        FLines.removeAt(IndexOf(name));
-        return *this;
-    }
-    QByteArray Text() const { return Hive(FLines); }
-
-private:
-    qsizetype IndexOf(const QByteArray& name) const {
-        for (qsizetype i = 0; i < FLines.size(); ++i) {
-            if (FLines[i].startsWith('"' + name + "\"=")) {
-                return i;
-            }
-        }
-        return -1;
-    }
-    QByteArrayList FLines;
-};
+const QString MissingFile = QStringLiteral("指定されたファイルは存在しません。");
+const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
 
 QString GetFailed(const char* name) {
     return QStringLiteral("'%1' の取得に失敗しました.").arg(QLatin1String(name));
@@ -76,14 +29,14 @@ QString SetFailed(const QString& name) {
     return QStringLiteral("'%1' の設定に失敗しました.").arg(name);
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool Skinned() {
-    return FMain->Image1->Picture()->Bitmap()->Image().pixel(0, 0) ==
-           TSettingsProgram::SkinBackground;
+// The files a hive at start may name, in the temporary folder beside the
+// config home: @SKIN@ a 210 by 36 skin, @MISSING@ a name without a file and
+// @TEXT@ a text file named .bmp.
+QMap<QByteArray, QString> SkinFiles(const TTempConfigHome& config) {
+    return {{"@SKIN@", config.Root() + QStringLiteral("/skin.bmp")},
+            {"@MISSING@", config.Root() + QStringLiteral("/missing.bmp")},
+            {"@TEXT@", config.Root() + QStringLiteral("/text.bmp")},
+            {"@FIFO@", config.Root() + QStringLiteral("/fifo.bmp")}};
 }
 } // namespace
 
@@ -94,63 +47,92 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every rule of what start-up reads: the monitor window's four values,
+    // the dialog's two and the skin they may load at start.
     void startReads_data() {
-        QTest::addColumn<QByteArray>("hive"); // null: no file at all
+        QTest::addColumn<QByteArray>("hive"); // null: no file at all; see SkinFiles
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("top");
         QTest::addColumn<quint32>("interval");
         QTest::addColumn<bool>("onTop");
-        QTest::addColumn<bool>("useSkin");
-        QTest::addColumn<QString>("skinFile"); // @SKIN@: the valid skin's path
+        QTest::addColumn<bool>("checked");     // the dialog's skin box
+        QTest::addColumn<QString>("skinFile"); // the dialog's file name; see SkinFiles
+        QTest::addColumn<bool>("skinned");     // the skin shows
         QTest::addColumn<bool>("started");     // the statistics' start reading shows
         QTest::addColumn<QStringList>("boxes");
         QTest::addColumn<bool>("ended"); // an error ended the start-up
 
         const QStringList none;
         QTest::newRow("first start: no file") << QByteArray() << 320 << 320 << 1000u << true
-                                              << false << "none" << true << none << false;
+                                              << false << "none" << false << true << none << false;
         QTest::newRow("a file without the settings key")
             << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\Other]\n\"A\"=\"b\"\n\n")
-            << 320 << 320 << 1000u << true << false << "none" << true << none << false;
+            << 320 << 320 << 1000u << true << false << "none" << false << true << none << false;
         QTest::newRow("a file that does not parse reads as no key")
-            << QByteArray("Left=100\n") << 320 << 320 << 1000u << true << false << "none" << true
-            << none << false;
+            << QByteArray("Left=100\n") << 320 << 320 << 1000u << true << false << "none" << false
+            << true << none << false;
         QTest::newRow("all six") << TValues().Text() << 100 << 50 << 500u << true << false << "none"
-                                 << true << none << false;
+                                 << false << true << none << false;
         QTest::newRow("ordinary window")
             << TValues().Set("fsStayOnTop", "dword:00000000").Text() << 100 << 50 << 500u << false
-            << false << "none" << true << none << false;
+            << false << "none" << false << true << none << false;
         QTest::newRow("any non-zero flag is true; the skin loads")
             << TValues()
                    .Set("fsStayOnTop", "dword:00000002")
                    .Set("UseSkin", "dword:80000000")
                    .Set("SkinFileName", "\"@SKIN@\"")
                    .Text()
-            << 100 << 50 << 500u << true << true << "@SKIN@" << true << none << false;
+            << 100 << 50 << 500u << true << true << "@SKIN@" << true << true << none << false;
         // The screen is 800 by 800: one corner pixel of the strip on it.
         QTest::newRow("partly off the screen, applied as read")
             << TValues()
                    .Set("FMain->Left", "dword:ffffff2f")
                    .Set("FMain->Top", "dword:0000031f")
                    .Text()
-            << -209 << 799 << 500u << true << false << "none" << true << none << false;
+            << -209 << 799 << 500u << true << false << "none" << false << true << none << false;
         QTest::newRow("off every screen, brought onto the nearest")
             << TValues()
                    .Set("FMain->Left", "dword:fffffe0c")
                    .Set("FMain->Top", "dword:00001388")
                    .Text()
-            << 0 << 782 << 500u << true << false << "none" << true << none << false;
+            << 0 << 782 << 500u << true << false << "none" << false << true << none << false;
         QTest::newRow("interval 0 stops the sampling")
             << TValues().Set("Interval", "dword:00000000").Text() << 100 << 50 << 0u << true
-            << false << "none" << true << none << false;
+            << false << "none" << false << true << none << false;
         QTest::newRow("largest interval")
             << TValues().Set("Interval", "dword:ffffffff").Text() << 100 << 50 << 0xFFFFFFFFu
-            << true << false << "none" << true << none << false;
+            << true << false << "none" << false << true << none << false;
         QTest::newRow("empty file name")
             << TValues().Set("SkinFileName", "\"\"").Text() << 100 << 50 << 500u << true << false
-            << "" << true << none << false;
-        QTest::newRow("file name absent") << TValues().Drop("SkinFileName").Text() << 100 << 50
-                                          << 500u << true << false << "" << true << none << false;
+            << "" << false << true << none << false;
+        QTest::newRow("file name absent")
+            << TValues().Drop("SkinFileName").Text() << 100 << 50 << 500u << true << false << ""
+            << false << true << none << false;
+
+        // The dialog's two values over the monitor's first-start ones.
+        const TValues firstStart(Defaults.mid(0, 4));
+        QTest::newRow("UseSkin 0, no SkinFileName")
+            << TValues(firstStart).Set("UseSkin", Dword(0)).Text() << 320 << 320 << 1000u << true
+            << false << "" << false << true << none << false;
+        QTest::newRow("UseSkin 0, empty SkinFileName")
+            << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", "\"\"").Text()
+            << 320 << 320 << 1000u << true << false << "" << false << true << none << false;
+        QTest::newRow("UseSkin 0 leaves the skin alone")
+            << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", "\"@SKIN@\"").Text()
+            << 320 << 320 << 1000u << true << false << "@SKIN@" << false << true << none << false;
+        QTest::newRow("UseSkin 1")
+            << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@SKIN@\"").Text()
+            << 320 << 320 << 1000u << true << true << "@SKIN@" << true << true << none << false;
+        QTest::newRow("UseSkin 1, missing skin")
+            << TValues(firstStart)
+                   .Set("UseSkin", Dword(1))
+                   .Set("SkinFileName", "\"@MISSING@\"")
+                   .Text()
+            << 320 << 320 << 1000u << true << true << "@MISSING@" << false << true
+            << QStringList{MissingFile} << false;
+        QTest::newRow("UseSkin 1, no SkinFileName")
+            << TValues(firstStart).Set("UseSkin", Dword(1)).Text() << 320 << 320 << 1000u << true
+            << true << "" << false << true << QStringList{MissingFile} << false;
 
         // A failed read skips the rest of the creation handler: the values
         // after it keep the form's own (195, 101, 1000 ms, on top), which
@@ -159,41 +141,57 @@ private slots:
         const TValues ordinary = TValues().Set("fsStayOnTop", "dword:00000000");
         QTest::newRow("FMain->Left absent")
             << TValues(ordinary).Drop("FMain->Left").Text() << 195 << 101 << 1000u << true << false
-            << "none" << false << QStringList{GetFailed("FMain->Left")} << false;
+            << "none" << false << false << QStringList{GetFailed("FMain->Left")} << false;
         QTest::newRow("FMain->Top absent")
             << TValues(ordinary).Drop("FMain->Top").Text() << 100 << 101 << 1000u << true << false
-            << "none" << false << QStringList{GetFailed("FMain->Top")} << false;
+            << "none" << false << false << QStringList{GetFailed("FMain->Top")} << false;
         QTest::newRow("Interval absent")
             << TValues(ordinary).Drop("Interval").Text() << 100 << 50 << 1000u << true << false
-            << "none" << false << QStringList{GetFailed("Interval")} << false;
+            << "none" << false << false << QStringList{GetFailed("Interval")} << false;
         QTest::newRow("fsStayOnTop absent")
             << TValues(ordinary).Drop("fsStayOnTop").Text() << 100 << 50 << 500u << true << false
-            << "none" << false << QStringList{GetFailed("fsStayOnTop")} << false;
+            << "none" << false << false << QStringList{GetFailed("fsStayOnTop")} << false;
         QTest::newRow("FMain->Left a string")
             << TValues(ordinary).Set("FMain->Left", "\"100\"").Text() << 195 << 101 << 1000u << true
-            << false << "none" << false << QStringList{BadType("FMain->Left")} << false;
+            << false << "none" << false << false << QStringList{BadType("FMain->Left")} << false;
         QTest::newRow("Interval binary")
             << TValues(ordinary).Set("Interval", "hex:f4,01,00,00").Text() << 100 << 50 << 1000u
-            << true << false << "none" << false << QStringList{BadType("Interval")} << false;
+            << true << false << "none" << false << false << QStringList{BadType("Interval")}
+            << false;
         QTest::newRow("fsStayOnTop longer than four bytes")
             << TValues(ordinary).Set("fsStayOnTop", "hex:00,00,00,00,00").Text() << 100 << 50
-            << 500u << true << false << "none" << false << QStringList{GetFailed("fsStayOnTop")}
-            << false;
+            << 500u << true << false << "none" << false << false
+            << QStringList{GetFailed("fsStayOnTop")} << false;
 
         // A failed read in the dialog's constructor ends the start-up.
         QTest::newRow("UseSkin absent")
-            << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "" << true
-            << QStringList{GetFailed("UseSkin")} << true;
+            << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "" << false
+            << true << QStringList{GetFailed("UseSkin")} << true;
         QTest::newRow("UseSkin a string")
             << TValues().Set("UseSkin", "\"1\"").Text() << 100 << 50 << 500u << true << false << ""
-            << true << QStringList{BadType("UseSkin")} << true;
+            << false << true << QStringList{BadType("UseSkin")} << true;
         QTest::newRow("SkinFileName not a string, skin on")
             << TValues()
                    .Set("UseSkin", "dword:00000001")
                    .Set("SkinFileName", "dword:00000001")
                    .Text()
-            << 100 << 50 << 500u << true << false << "" << true
+            << 100 << 50 << 500u << true << false << "" << false << true
             << QStringList{BadType("SkinFileName")} << true;
+        QTest::newRow("SkinFileName of another type, skin off")
+            << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", Dword(1)).Text()
+            << 320 << 320 << 1000u << true << false << "" << false << true
+            << QStringList{BadType("SkinFileName")} << true;
+        // A skin that does not load at start is reported, and the program
+        // comes up with its built-in artwork; a FIFO is refused at once
+        // rather than waited on.
+        QTest::newRow("UseSkin 1, invalid skin")
+            << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@TEXT@\"").Text()
+            << 320 << 320 << 1000u << true << true << "@TEXT@" << false << true
+            << QStringList{InvalidBitmap + "."} << false;
+        QTest::newRow("UseSkin 1, FIFO")
+            << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@FIFO@\"").Text()
+            << 320 << 320 << 1000u << true << true << "@FIFO@" << false << true
+            << QStringList{QStringLiteral("ﾌｧｲﾙ @FIFO@ は開けません.")} << false;
     }
     void startReads() {
         QFETCH(QByteArray, hive);
@@ -201,22 +199,39 @@ private slots:
         QFETCH(int, top);
         QFETCH(quint32, interval);
         QFETCH(bool, onTop);
-        QFETCH(bool, useSkin);
+        QFETCH(bool, checked);
         QFETCH(QString, skinFile);
+        QFETCH(bool, skinned);
         QFETCH(bool, started);
         QFETCH(QStringList, boxes);
         QFETCH(bool, ended);
 
-        TSettingsProgram program(Quarter);
-        QVERIFY(program.IsValid());
-        if (!hive.isNull()) {
-            program.WriteHive(hive);
+        TProgramFixture program({}, Quarter);
+        const TTempConfigHome& config = program.Config();
+        QVERIFY(config.IsValid());
+        const QImage skin = SkinPictures::Noise(QSize(210, 36), 1);
+        const QMap<QByteArray, QString> files = SkinFiles(config);
+        QVERIFY(skin.save(files.value("@SKIN@"), "BMP"));
+        QVERIFY(WriteFileBytes(files.value("@TEXT@"), "not a picture\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(files.value("@FIFO@")).constData(), 0600), 0);
+        for (auto [placeholder, path] : files.asKeyValueRange()) {
+            hive.replace(placeholder, QFile::encodeName(path));
+            boxes.replaceInStrings(QString::fromLatin1(placeholder), path);
         }
-        const QByteArray before = program.ReadHive();
-        const QStringList entries = program.ConfigEntries();
+        skinFile = files.value(skinFile.toUtf8(), skinFile);
+        if (!hive.isNull()) {
+            QVERIFY(config.WriteHive(hive));
+        }
+        const QByteArray before = config.ReadHive();
+        const QStringList entries = config.ConfigEntries();
 
         QCOMPARE(program.Start(), !ended);
-        QCOMPARE(program.Boxes, boxes);
+        QCOMPARE(program.BoxTexts(), boxes);
+        for (const TShownBox& box : program.Boxes) {
+            QCOMPARE(box.Caption, Application->Title());
+            QCOMPARE(box.Kind, box.Text == MissingFile ? TMessageBoxKind::Information
+                                                       : TMessageBoxKind::Error);
+        }
         QCOMPARE(FMain->Left(), left);
         QCOMPARE(FMain->Top(), top);
         QCOMPARE(FMain->Timer1->Interval(), interval);
@@ -228,15 +243,20 @@ private slots:
         if (ended) {
             QCOMPARE(FOption, nullptr);
         } else {
-            QCOMPARE(FOption->CBSkin->isChecked(), useSkin);
-            QCOMPARE(FOption->ESkin->text(),
-                     skinFile == QLatin1String("@SKIN@") ? program.SkinPath() : skinFile);
+            QCOMPARE(FOption->CBSkin->isChecked(), checked);
+            QCOMPARE(FOption->ESkin->text(), skinFile);
         }
-        QCOMPARE(Skinned(), useSkin && !ended);
+        QCOMPARE(FMain->Image1->Picture()->Bitmap()->Image(),
+                 skinned ? SkinPictures::Background(skin)
+                         : SkinPictures::Shipped("background.bmp"));
+        QCOMPARE(FMain->BLRIREzura->BaseBitmap()->Image(),
+                 skinned ? skin : SkinPictures::Shipped("glyphs.bmp"));
+        QCOMPARE(FMain->BLFreePhysical->BaseBitmap()->Image(),
+                 skinned ? skin : SkinPictures::Shipped("glyphs.bmp"));
 
         // Reading never writes: no key, no folder, no lock, no file kept aside.
-        QCOMPARE(program.ReadHive(), before);
-        QCOMPARE(program.ConfigEntries(), entries);
+        QCOMPARE(config.ReadHive(), before);
+        QCOMPARE(config.ConfigEntries(), entries);
     }
 
     void closeWritesTheSixValues_data() {
@@ -283,7 +303,7 @@ private slots:
         QFETCH(QByteArray, meanwhile);
         QFETCH(QByteArray, hive);
 
-        TSettingsProgram program(Quarter);
+        TProgramFixture program({}, Quarter);
         QVERIFY(program.Start());
         FMain->show();
         // The state as the user leaves it: the strip moved, an interval
@@ -297,12 +317,12 @@ private slots:
         FOption->CBSkin->setChecked(useSkin);
         FOption->ESkin->setText(skinFile);
         if (!meanwhile.isNull()) {
-            program.WriteHive(meanwhile);
+            program.Config().WriteHive(meanwhile);
         }
 
         FMain->Close();
-        QCOMPARE(program.Boxes, QStringList());
-        QCOMPARE(program.ReadHive(), hive);
+        QCOMPARE(program.BoxTexts(), QStringList());
+        QCOMPARE(program.Config().ReadHive(), hive);
         QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
     }
@@ -316,11 +336,11 @@ private slots:
     }
     void closeSkipsValuesWhoseKeyCannotBeMade() {
         QFETCH(bool, configHomeIsAFile);
-        TSettingsProgram program(NoStatistics);
+        TProgramFixture program({}, NoStatistics);
         QVERIFY(program.Start());
         int tries = 0;
         if (configHomeIsAFile) {
-            QFile file(program.ConfigHome());
+            QFile file(program.Config().Home());
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
             THiveFile::SetBeforeReplaceHook([&tries](const QString&) {
@@ -330,8 +350,8 @@ private slots:
         }
 
         FMain->Close();
-        QCOMPARE(program.Boxes, QStringList());
-        QVERIFY(!QFile::exists(program.HivePath()));
+        QCOMPARE(program.BoxTexts(), QStringList());
+        QVERIFY(!program.Config().HiveExists());
         QCOMPARE(tries, configHomeIsAFile ? 0 : 6);
         // The statistics stop ran, then the release.
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
@@ -354,18 +374,19 @@ private slots:
     void refusedWriteStopsTheCloseUntilTheNext() {
         QFETCH(QString, name);
         QFETCH(int, before);
-        TSettingsProgram program(NoStatistics);
+        TProgramFixture program({}, NoStatistics);
         QVERIFY(program.Start());
         FMain->show();
         // The key is there already, so each value's key opens without a write.
-        program.WriteHive(Hive({}));
+        program.Config().WriteHive(Hive({}));
         const QByteArray refused = '"' + name.toUtf8() + "\"=";
-        THiveFile::SetBeforeReplaceHook(
-            [refused](const QString& newFile) { return !ReadFile(newFile).contains(refused); });
+        THiveFile::SetBeforeReplaceHook([refused](const QString& newFile) {
+            return !ReadFileBytes(newFile).contains(refused);
+        });
 
         FMain->Close();
-        QCOMPARE(program.Boxes, QStringList{SetFailed(name)});
-        QCOMPARE(program.ReadHive(), Hive(Defaults.mid(0, before)));
+        QCOMPARE(program.BoxTexts(), QStringList{SetFailed(name)});
+        QCOMPARE(program.Config().ReadHive(), Hive(Defaults.mid(0, before)));
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
         QVERIFY(UMain::Reg);
         QVERIFY(!Application->Terminated());
@@ -376,7 +397,7 @@ private slots:
         THiveFile::SetBeforeReplaceHook({});
         FMain->Close();
         QCOMPARE(program.Boxes.size(), 1);
-        QCOMPARE(program.ReadHive(), Hive(Defaults));
+        QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
         QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
@@ -386,18 +407,19 @@ private slots:
     // open, as no tick comes to change the root; the close still writes into
     // the settings key itself.
     void closeAfterAFailedReadWritesTheSettingsKey() {
-        TSettingsProgram program(Quarter);
-        program.WriteHive(TValues().Set("Interval", "dword:00000000").Drop("fsStayOnTop").Text());
+        TProgramFixture program({}, Quarter);
+        program.Config().WriteHive(
+            TValues().Set("Interval", "dword:00000000").Drop("fsStayOnTop").Text());
         QVERIFY(program.Start());
-        QCOMPARE(program.Boxes, QStringList{GetFailed("fsStayOnTop")});
+        QCOMPARE(program.BoxTexts(), QStringList{GetFailed("fsStayOnTop")});
         QCOMPARE(FMain->Timer1->Interval(), 0u);
 
         FMain->Close();
-        QCOMPARE(program.ReadHive(), TValues()
-                                         .Set("Interval", "dword:00000000")
-                                         .Drop("fsStayOnTop")
-                                         .Set("fsStayOnTop", "dword:00000001")
-                                         .Text());
+        QCOMPARE(program.Config().ReadHive(), TValues()
+                                                  .Set("Interval", "dword:00000000")
+                                                  .Drop("fsStayOnTop")
+                                                  .Set("fsStayOnTop", "dword:00000001")
+                                                  .Text());
         QVERIFY(Application->Terminated());
     }
 };

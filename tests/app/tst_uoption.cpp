@@ -1,12 +1,15 @@
 // The options dialog TFOption and its skin loading, on Qt's offscreen
-// platform with the program set up as the entry point does: the settings it
-// reads at start, its handlers, the file chooser, and what a skin does to the
-// monitor window's background and digit labels, compared pixel by pixel.
+// platform with the program set up as the entry point does: its handlers, the
+// file chooser, and what a skin does to the monitor window's background and
+// digit labels, compared pixel by pixel. What it reads at start is tested with
+// the rest of the settings (tst_settings).
 
+#include "ProgramFixture.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "core/Exception.h"
-#include "support/ProgramFixture.h"
+#include "support/Files.h"
+#include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 
 #include <QDir>
@@ -30,10 +33,6 @@ const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰ�
 // The labels' captions while a skin is looked at: every glyph shows once.
 const QByteArray UsageCaption = "0123";
 const QByteArray FreeCaption = "456789,.";
-
-QImage Shipped(const QString& name) {
-    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
-}
 
 // The monitor window as it shows. A label sizes itself while it paints, so
 // the second paint is the one that counts.
@@ -112,11 +111,6 @@ QString SkinMismatch(const QImage& skin) {
         }
     }
     return {};
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 // Answers the file chooser once it shows: types a name into its file name
@@ -295,101 +289,6 @@ private slots:
         QVERIFY(!field->completer());
     }
 
-    // The reads of the dialog's constructor and, when the box is checked, the
-    // skin at start. In the hive text, <skin> stands for a 210 by 36 skin,
-    // <missing> for a name without a file and <text> for a text file named
-    // .bmp.
-    void settingsAtStart_data() {
-        QTest::addColumn<QByteArray>("hive");
-        QTest::addColumn<bool>("started");
-        QTest::addColumn<bool>("checked");
-        QTest::addColumn<QString>("fileName");
-        QTest::addColumn<bool>("skinned");
-        QTest::addColumn<QString>("box");
-        QTest::newRow("no key") << QByteArray() << true << false << "none" << false << "";
-        QTest::newRow("UseSkin 0, no SkinFileName")
-            << SettingsHive("\"UseSkin\"=dword:00000000\n") << true << false << "" << false << "";
-        QTest::newRow("UseSkin 0, empty SkinFileName")
-            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"\"\n") << true << false
-            << "" << false << "";
-        QTest::newRow("UseSkin 0 leaves the skin alone")
-            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"<skin>\"\n") << true
-            << false << "<skin>" << false << "";
-        QTest::newRow("UseSkin 1")
-            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<skin>\"\n") << true
-            << true << "<skin>" << true << "";
-        QTest::newRow("any non-zero UseSkin")
-            << SettingsHive("\"UseSkin\"=dword:80000000\n\"SkinFileName\"=\"<skin>\"\n") << true
-            << true << "<skin>" << true << "";
-        QTest::newRow("UseSkin 1, missing skin")
-            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<missing>\"\n") << true
-            << true << "<missing>" << false << MissingFile;
-        QTest::newRow("UseSkin 1, no SkinFileName") << SettingsHive("\"UseSkin\"=dword:00000001\n")
-                                                    << true << true << "" << false << MissingFile;
-        // A skin that does not load is reported, and the program comes up with
-        // its built-in artwork; a FIFO is refused at once rather than waited on.
-        QTest::newRow("UseSkin 1, invalid skin")
-            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<text>\"\n") << true
-            << true << "<text>" << false << InvalidBitmap + ".";
-        QTest::newRow("UseSkin 1, FIFO")
-            << SettingsHive("\"UseSkin\"=dword:00000001\n\"SkinFileName\"=\"<fifo>\"\n") << true
-            << true << "<fifo>" << false << QStringLiteral("ﾌｧｲﾙ <fifo> は開けません.");
-        QTest::newRow("SkinFileName of another type ends start-up")
-            << SettingsHive("\"UseSkin\"=dword:00000000\n\"SkinFileName\"=dword:00000001\n")
-            << false << false << "" << false
-            << QStringLiteral("'SkinFileName' のﾃﾞｰﾀ型が不正です.");
-        QTest::newRow("UseSkin of another type ends start-up")
-            << SettingsHive("\"UseSkin\"=\"1\"\n\"SkinFileName\"=\"none\"\n") << false << false
-            << "" << false << QStringLiteral("'UseSkin' のﾃﾞｰﾀ型が不正です.");
-        QTest::newRow("UseSkin absent ends start-up")
-            << SettingsHive("\"SkinFileName\"=\"none\"\n") << false << false << "" << false
-            << QStringLiteral("'UseSkin' の取得に失敗しました.");
-    }
-    void settingsAtStart() {
-        QFETCH(QByteArray, hive);
-        QFETCH(bool, started);
-        QFETCH(bool, checked);
-        QFETCH(QString, fileName);
-        QFETCH(bool, skinned);
-        QFETCH(QString, box);
-        const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
-        QVERIFY(WriteFile(FilePath("text.bmp"), "not a picture\n"));
-        QCOMPARE(::mkfifo(QFile::encodeName(FilePath("fifo.bmp")).constData(), 0600), 0);
-        const QMap<QString, QString> names{{"<skin>", FilePath("skin.bmp")},
-                                           {"<missing>", FilePath("missing.bmp")},
-                                           {"<text>", FilePath("text.bmp")},
-                                           {"<fifo>", FilePath("fifo.bmp")}};
-        for (auto [placeholder, path] : names.asKeyValueRange()) {
-            hive.replace(placeholder.toUtf8(), path.toUtf8());
-            box.replace(placeholder, path);
-        }
-        fileName = names.value(fileName, fileName);
-        TProgramFixture program(hive);
-
-        QCOMPARE(program.Start(), started);
-
-        QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
-        if (!box.isEmpty()) {
-            QCOMPARE(program.Boxes.constFirst().Caption, Application->Title());
-            QCOMPARE(program.Boxes.constFirst().Kind,
-                     box == MissingFile ? TMessageBoxKind::Information : TMessageBoxKind::Error);
-        }
-        QCOMPARE(FMain->Image1->Picture()->Bitmap()->Image(),
-                 skinned ? Background(skin) : Shipped("background.bmp"));
-        QCOMPARE(FMain->BLRIREzura->BaseBitmap()->Image(), skinned ? skin : Shipped("glyphs.bmp"));
-        QCOMPARE(FMain->BLFreePhysical->BaseBitmap()->Image(),
-                 skinned ? skin : Shipped("glyphs.bmp"));
-        if (started) {
-            QCOMPARE(FOption->CBSkin->isChecked(), checked);
-            QCOMPARE(FOption->ESkin->text(), fileName);
-        } else {
-            QCOMPARE(FOption, nullptr);
-        }
-        // Start-up writes nothing: no hive appears, and one there stays as it was.
-        QCOMPARE(program.HiveExists(), !hive.isEmpty());
-        QCOMPARE(program.HiveText(), hive);
-    }
-
     // ApplySkin with ESkin naming various things, in a current folder of
     // the test's own.
     void applySkin_data() {
@@ -447,7 +346,7 @@ private slots:
         } else if (content == "folder") {
             QVERIFY(QDir().mkdir(FilePath(fileName)));
         } else if (content == "text") {
-            QVERIFY(WriteFile(FilePath(fileName), "BM is not enough\n"));
+            QVERIFY(WriteFileBytes(FilePath(fileName), "BM is not enough\n"));
         } else if (content == "truncated") {
             SavedSkin(fileName, QSize(210, 36));
             QVERIFY(QFile::resize(FilePath(fileName), QFileInfo(FilePath(fileName)).size() / 2));
@@ -512,7 +411,7 @@ private slots:
     // A failed load after a skin leaves that skin, not the shipped artwork.
     void failedLoadKeepsTheSkinShown() {
         const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
-        QVERIFY(WriteFile(FilePath("text.bmp"), "plain text\n"));
+        QVERIFY(WriteFileBytes(FilePath("text.bmp"), "plain text\n"));
         TProgramFixture program;
         QVERIFY(program.Start());
         HoldCaptions();
@@ -815,7 +714,7 @@ private slots:
         fileName.replace("<dir>", FFiles->path());
         const QImage skin = SavedSkin("skin.bmp", QSize(210, 36));
         QVERIFY(QFile::copy(FilePath("skin.bmp"), FilePath("skin")));
-        QVERIFY(WriteFile(FilePath("text.bmp"), "plain text\n"));
+        QVERIFY(WriteFileBytes(FilePath("text.bmp"), "plain text\n"));
         TProgramFixture program;
         QVERIFY(program.Start());
         HoldCaptions();
@@ -880,9 +779,11 @@ private slots:
 
         FMain->Close();
 
-        const QByteArray hive = program.HiveText();
+        const QByteArray hive = program.Config().ReadHive();
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000001\n"), hive.constData());
-        QVERIFY2(hive.contains(StringValue("SkinFileName", FilePath("skin.bmp"))),
+        QVERIFY2(hive.contains(SettingsFile::Value("SkinFileName",
+                                                   SettingsFile::String(FilePath("skin.bmp"))) +
+                               "\n"),
                  hive.constData());
     }
 };

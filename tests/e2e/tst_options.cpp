@@ -4,26 +4,17 @@
 // strip's pixels from screenshots, and the stored settings from the hive
 // after the program closed.
 
-#include "../app/support/SkinPictures.h"
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
+#include "support/Check.h"
+#include "support/Files.h"
+#include "support/SettingsFile.h"
+#include "support/SkinPictures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
 
 using namespace SkinPictures;
-
-// Runs a step made of checks of its own and ends the test at its first
-// failure, as a check in the test itself would.
-#define STEP(step)                                                                                 \
-    do {                                                                                           \
-        step;                                                                                      \
-        if (QTest::currentTestFailed()) {                                                          \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
 
 namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
@@ -32,29 +23,18 @@ const QString BoxCaption = QStringLiteral("Lumetta");
 // Qt's own caption of the file chooser.
 const QString ChooserCaption = QStringLiteral("Open");
 
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A hive with the strip at (320, 320), sampling every second, on top, and
 // the two skin settings.
 QByteArray SkinHive(bool useSkin, const QString& fileName) {
-    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
-           "\"FMain->Left\"=dword:00000140\n\"FMain->Top\"=dword:00000140\n"
-           "\"Interval\"=dword:000003e8\n\"fsStayOnTop\"=dword:00000001\n"
-           "\"UseSkin\"=dword:0000000" +
-           QByteArray(useSkin ? "1" : "0") + "\n\"SkinFileName\"=\"" + fileName.toUtf8() + "\"\n\n";
+    using namespace SettingsFile;
+    return TValues(Defaults)
+        .Set("UseSkin", Dword(useSkin ? 1 : 0))
+        .Set("SkinFileName", String(fileName))
+        .Text();
 }
 
 QByteArray SkinFileValue(const QString& fileName) {
-    return "\"SkinFileName\"=\"" + fileName.toUtf8() + "\"\n";
+    return SettingsFile::Value("SkinFileName", SettingsFile::String(fileName)) + '\n';
 }
 
 // What the strip must show with a glyph strip and a background: the
@@ -99,14 +79,6 @@ QString StripMismatch(const QImage& strip, const QImage& glyphs, const QImage& b
     return {};
 }
 
-QImage Shipped(const QString& name) {
-    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
-}
-
-// The figures of the shipped glyph strip, as tst_window draws them.
-QImage Rendered(const QByteArray& text) {
-    return Row(Shipped("glyphs.bmp"), text);
-}
 } // namespace
 
 class TestOptions : public QObject {
@@ -129,7 +101,7 @@ class TestOptions : public QObject {
     void StartLumetta(const QByteArray& hive = {}, const QString& procFixture = {}) {
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         if (!hive.isEmpty()) {
-            QVERIFY(WriteFile(FLumetta->HivePath(), hive));
+            QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
         }
         QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
@@ -232,8 +204,8 @@ private slots:
             QSKIP(qPrintable(FSession->Error()));
         }
         FCanMount = LumettaProcess::MountNamespaceProblem().isEmpty();
-        QVERIFY(WriteFile(FStillProc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFile(FStillProc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        QVERIFY(WriteFileBytes(FStillProc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(FStillProc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
     }
     void init() { FHome = std::make_unique<QTemporaryDir>(); }
     void cleanup() {
@@ -244,8 +216,8 @@ private slots:
     void cleanupTestCase() { FSession.reset(); }
 
     void menuOpensTheDialogUnderTheStrip() {
-        STEP(StartLumetta());
-        STEP(OpenOptions());
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
         QTRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(320, 338));
         QCOMPARE(FSession->WindowRect(FDialog).size(), QSize(268, 152));
         // Edit1 has the focus and the interval in force.
@@ -279,8 +251,8 @@ private slots:
     }
     void enterAppliesTheIntervalAndHides() {
         QFETCH(QString, how);
-        STEP(StartLumetta());
-        STEP(OpenOptions());
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
         Retype("500");
         if (how.isEmpty()) {
             ClickDialog(QPoint(184 + 36, 8 + 12));
@@ -288,9 +260,9 @@ private slots:
             Keys({how});
         }
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
-        STEP(CloseLumetta());
-        QVERIFY2(ReadFile(FLumetta->HivePath()).contains("\"Interval\"=dword:000001f4\n"),
-                 ReadFile(FLumetta->HivePath()).constData());
+        CHECKED(CloseLumetta());
+        QVERIFY2(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000001f4\n"),
+                 ReadFileBytes(FLumetta->HivePath()).constData());
     }
 
     void notAnIntegerShowsTheErrorBox_data() {
@@ -301,11 +273,11 @@ private slots:
     }
     void notAnIntegerShowsTheErrorBox() {
         QFETCH(QString, text);
-        STEP(StartLumetta());
-        STEP(OpenOptions());
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
         Retype(text);
         Keys({"Return"});
-        STEP(CloseBoxWithEnter());
+        CHECKED(CloseBoxWithEnter());
 
         // The dialog is still open and has the focus back, with the text in
         // place: coming back from a box is no activation of the dialog.
@@ -316,8 +288,8 @@ private slots:
             CopyFocusedText();
             QTRY_COMPARE(FSession->ClipboardText(), text);
         }
-        STEP(CloseLumetta());
-        QVERIFY(ReadFile(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
+        CHECKED(CloseLumetta());
+        QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
     }
 
     // The interval 0 stops the sampling until another one is applied: the
@@ -328,24 +300,24 @@ private slots:
             QSKIP(qPrintable(problem));
         }
         QTemporaryDir proc;
-        QVERIFY(WriteFile(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
-        STEP(StartLumetta({}, proc.path()));
-        const QImage before = Rendered("1,048,576");
-        const QImage after = Rendered("2,097,152");
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        CHECKED(StartLumetta({}, proc.path()));
+        const QImage before = ShippedRow("1,048,576");
+        const QImage after = ShippedRow("2,097,152");
         QTRY_COMPARE(Strip().copy(104, 0, before.width(), 18), before);
 
-        STEP(OpenOptions());
+        CHECKED(OpenOptions());
         Retype("0");
         Keys({"Return"});
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
         // Rewritten in place: the bind mount shows the same file.
-        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemFree:         8388608 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         8388608 kB\n"));
         // Two and a half of the old periods without a sample.
         QTest::qWait(2500);
         QCOMPARE(Strip().copy(104, 0, before.width(), 18), before);
 
-        STEP(OpenOptions());
+        CHECKED(OpenOptions());
         Retype("300");
         Keys({"Return"});
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
@@ -356,8 +328,8 @@ private slots:
     // dialog from the strip, and the dialog comes back under the strip's new
     // place.
     void unappliedNumberIsReplacedOnComingBack() {
-        STEP(StartLumetta());
-        STEP(OpenOptions());
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
         Retype("777");
         CopyFocusedText();
         QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("777"));
@@ -393,22 +365,22 @@ private slots:
     void skinFromTheChooser() {
         QFETCH(QSize, size);
         const QImage skin = SavedSkin("skin.bmp", size, 7).copy(0, 0, 210, 36);
-        STEP(StartLumetta({}, StillProc()));
-        STEP(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
-        STEP(OpenOptions());
+        CHECKED(StartLumetta({}, StillProc()));
+        CHECKED(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+        CHECKED(OpenOptions());
 
-        STEP(Browse(FilePath("skin.bmp")));
-        STEP(VerifyStrip(skin, Background(skin)));
+        CHECKED(Browse(FilePath("skin.bmp")));
+        CHECKED(VerifyStrip(skin, Background(skin)));
         QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
 
-        STEP(Browse(QString()));
-        STEP(VerifyStrip(skin, Background(skin)));
+        CHECKED(Browse(QString()));
+        CHECKED(VerifyStrip(skin, Background(skin)));
 
         ClickDialog(QPoint(184 + 36, 40 + 12));
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
-        STEP(VerifyStrip(skin, Background(skin)));
-        STEP(CloseLumetta());
-        const QByteArray hive = ReadFile(FLumetta->HivePath());
+        CHECKED(VerifyStrip(skin, Background(skin)));
+        CHECKED(CloseLumetta());
+        const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains(SkinFileValue(FilePath("skin.bmp"))), hive.constData());
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000000\n"), hive.constData());
     }
@@ -431,23 +403,23 @@ private slots:
         QFETCH(bool, cancel);
         const QImage skin = SavedSkin("skin.bmp", QSize(210, 36), 11);
         if (!content.isEmpty()) {
-            QVERIFY(WriteFile(FilePath(name), content));
+            QVERIFY(WriteFileBytes(FilePath(name), content));
         }
-        STEP(StartLumetta(SkinHive(true, FilePath("skin.bmp")), StillProc()));
-        STEP(VerifyStrip(skin, Background(skin)));
-        STEP(OpenOptions());
+        CHECKED(StartLumetta(SkinHive(true, FilePath("skin.bmp")), StillProc()));
+        CHECKED(VerifyStrip(skin, Background(skin)));
+        CHECKED(OpenOptions());
 
         if (cancel) {
-            STEP(Browse(QString(), true));
+            CHECKED(Browse(QString(), true));
         } else {
-            STEP(Browse(FilePath(name)));
-            STEP(CloseBoxWithEnter());
+            CHECKED(Browse(FilePath(name)));
+            CHECKED(CloseBoxWithEnter());
         }
         QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
-        STEP(VerifyStrip(skin, Background(skin)));
+        CHECKED(VerifyStrip(skin, Background(skin)));
 
-        STEP(CloseLumetta());
-        const QByteArray hive = ReadFile(FLumetta->HivePath());
+        CHECKED(CloseLumetta());
+        const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         const QString stored = cancel ? FilePath("skin.bmp") : FilePath(name);
         QVERIFY2(hive.contains(SkinFileValue(stored)), hive.constData());
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000001\n"), hive.constData());
@@ -465,12 +437,12 @@ private slots:
     void skinAtStart() {
         QFETCH(QString, kind);
         if (kind == "text") {
-            QVERIFY(WriteFile(FilePath("skin.bmp"), "plain text\n"));
+            QVERIFY(WriteFileBytes(FilePath("skin.bmp"), "plain text\n"));
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(FilePath("skin.bmp")).constData(), 0600), 0);
         }
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        QVERIFY(WriteFile(FLumetta->HivePath(), SkinHive(true, FilePath("skin.bmp"))));
+        QVERIFY(WriteFileBytes(FLumetta->HivePath(), SkinHive(true, FilePath("skin.bmp"))));
         QVERIFY2(FLumetta->Launch(), qPrintable(FLumetta->Output()));
         // The box comes before the strip.
         const QString box = FSession->FindWindow(BoxCaption);
@@ -480,10 +452,10 @@ private slots:
                                         QString::number(FLumetta->Process().processId())})
                      .split('\n', Qt::SkipEmptyParts),
                  QStringList{box});
-        STEP(CloseBoxWithEnter());
+        CHECKED(CloseBoxWithEnter());
         QTRY_VERIFY(FLumetta->FindStripAgain());
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
-        STEP(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+        CHECKED(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
     }
 
     // With the strip near an edge of the screen, the dialog opens whole on
@@ -511,11 +483,11 @@ private slots:
                      "\"FMain->Top\"=dword:" +
                          QByteArray::number(strip.y(), 16).rightJustified(8, '0'));
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        QVERIFY(WriteFile(FLumetta->HivePath(), hive));
+        QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
         FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect().topLeft(), strip * scale);
-        STEP(OpenOptions());
+        CHECKED(OpenOptions());
 
         QRect frame;
         QTRY_VERIFY2(QRect(QPoint(0, 0), screen).contains(frame = FSession->FrameRect(FDialog)),
@@ -539,8 +511,8 @@ private slots:
     // inside their controls, which the text of a Latin font with a wide
     // fallback overran. A screenshot of the dialog, the last column of each.
     void captionsAreNotCutOff() {
-        STEP(StartLumetta());
-        STEP(OpenOptions());
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
         const QList<QRect> controls{QRect(152, 16, 18, 12), QRect(8, 48, 169, 17)};
         // Whether a control shows text at all, and whether it reaches its
         // control's last column.

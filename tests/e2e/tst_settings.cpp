@@ -1,5 +1,9 @@
+#include "LumettaProcess.h"
 #include "registry/HiveText.h"
-#include "support/X11Session.h"
+#include "support/Check.h"
+#include "support/Files.h"
+#include "support/SettingsFile.h"
+#include "support/SkinPictures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,89 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Runs a helper that checks with QVERIFY and the like, and leaves the test
-// when one of its checks failed: a failed check returns from the helper only.
-#define CHECKED(call)                                                                              \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed()) {                                                          \
-            return;                                                                                \
-        }                                                                                          \
-    } while (false)
+using namespace SettingsFile;
+using SkinPictures::ShippedRow;
 
 namespace {
 const QRgb White = qRgb(255, 255, 255);
 // The lower band of the test's skin, which becomes the strip's background.
 const QRgb SkinGreen = qRgb(0, 160, 0);
-
-const QByteArray Head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
-
-// The settings key with these value lines, as the hive file spells it.
-QByteArray Hive(const QByteArrayList& lines) {
-    QByteArray text = Head;
-    for (const QByteArray& line : lines) {
-        text += line + '\n';
-    }
-    return text + '\n';
-}
-
-// What a close leaves with the strip at (100, 50), an interval of 500, always
-// on top, the skin box unchecked and "none".
-const QByteArrayList Example = {
-    "\"FMain->Left\"=dword:00000064", "\"FMain->Top\"=dword:00000032",
-    "\"Interval\"=dword:000001f4",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
-// What a first run closed untouched leaves.
-const QByteArrayList Defaults = {
-    "\"FMain->Left\"=dword:00000140", "\"FMain->Top\"=dword:00000140",
-    "\"Interval\"=dword:000003e8",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
-
-// Lines with one value's data changed, or the value left out when data is empty.
-QByteArrayList With(QByteArrayList lines, const QByteArray& name, const QByteArray& data) {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].startsWith('"' + name + "\"=")) {
-            if (data.isEmpty()) {
-                lines.removeAt(i);
-            } else {
-                lines[i] = '"' + name + "\"=" + data;
-            }
-        }
-    }
-    return lines;
-}
-
-QByteArray Dword(qint32 value) {
-    return "dword:" + QByteArray::number(quint32(value), 16).rightJustified(8, '0');
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The nine by eighteen cells of a text in the shipped glyph strip.
-QImage Rendered(const QByteArray& text) {
-    static const QImage strip =
-        QImage(":/artwork/glyphs.bmp").convertToFormat(QImage::Format_RGB32);
-    QImage row(9 * int(text.size()), 18, QImage::Format_RGB32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int cell = int(QByteArray("0123456789,.").indexOf(text[i]));
-        for (int y = 0; y < 18; ++y) {
-            for (int x = 0; x < 9; ++x) {
-                row.setPixel(9 * int(i) + x, y, strip.pixel(9 * cell + x, y));
-            }
-        }
-    }
-    return row;
-}
 
 // The processor counters at the program's start, then a second sample: 25 %
 // busy since boot at first, 47 % since boot at the second sample, and 75 %
@@ -113,11 +41,8 @@ class TestSettings : public QObject {
 
     QString Folder() const { return FHome->filePath(".config/lumetta"); }
     QString HivePath() const { return Folder() + "/user.reg"; }
-    QByteArray ReadHive() const { return ReadFile(HivePath()); }
-    void WriteHive(const QByteArray& text) const {
-        QDir().mkpath(Folder());
-        QVERIFY(WriteFile(HivePath(), text));
-    }
+    QByteArray ReadHive() const { return ReadFileBytes(HivePath()); }
+    void WriteHive(const QByteArray& text) const { QVERIFY(WriteFileBytes(HivePath(), text)); }
     QStringList FolderEntries() const {
         return QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                         QDir::Name);
@@ -126,20 +51,11 @@ class TestSettings : public QObject {
     // A skin bitmap: white glyph cells above, SkinGreen background below.
     QString WriteSkin() const {
         const QString path = FHome->filePath("skin.bmp");
-        QImage skin(210, 36, QImage::Format_RGB32);
-        skin.fill(White);
-        for (int y = 18; y < 36; ++y) {
-            for (int x = 0; x < 210; ++x) {
-                skin.setPixel(x, y, SkinGreen);
-            }
-        }
-        skin.save(path, "BMP");
+        SkinPictures::TwoBands(White, SkinGreen).save(path, "BMP");
         return path;
     }
 
     void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
-    // Away from the strip, so that no hint window covers it in a screenshot.
-    void ParkPointer() const { Xdotool({"mousemove", "1000", "750"}); }
     QImage Strip(const LumettaProcess& lumetta) const {
         return FSession->Screenshot().copy(lumetta.Rect());
     }
@@ -187,7 +103,6 @@ private slots:
         }
     }
     void init() {
-        ParkPointer();
         FHome = std::make_unique<QTemporaryDir>();
         QVERIFY(FHome->isValid());
     }
@@ -242,7 +157,7 @@ private slots:
     }
 
     void stayOnTopOffStartsAnOrdinaryWindow() {
-        CHECKED(WriteHive(Hive(With(Example, "fsStayOnTop", Dword(0)))));
+        CHECKED(WriteHive(TValues().Set("fsStayOnTop", Dword(0)).Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
@@ -268,13 +183,16 @@ private slots:
         QTest::addColumn<QByteArray>("usage");
 
         QTest::newRow("all six read: the statistics start")
-            << Hive(With(Example, "Interval", Dword(1000))) << false << QPoint(100, 50)
+            << TValues().Set("Interval", Dword(1000)).Text() << false << QPoint(100, 50)
             << QByteArray("75");
         // Each value after Left would change what shows: the place, no
         // sampling at all, an ordinary window.
         QTest::newRow("FMain->Left absent: they do not")
-            << Hive(With(With(With(Example, "FMain->Left", {}), "Interval", Dword(0)),
-                         "fsStayOnTop", Dword(0)))
+            << TValues()
+                   .Drop("FMain->Left")
+                   .Set("Interval", Dword(0))
+                   .Set("fsStayOnTop", Dword(0))
+                   .Text()
             << true << QPoint(195, 101) << QByteArray("47");
     }
     void failedReadKeepsTheFormsStateAndSkipsTheStatisticsStart() {
@@ -296,8 +214,8 @@ private slots:
         std::unique_ptr<LumettaProcess> lumetta;
         bool beforeTheFirstTick = false;
         for (int attempt = 0; attempt < 5 && !beforeTheFirstTick; ++attempt) {
-            QVERIFY(WriteFile(stat, FirstStat));
-            QVERIFY(WriteFile(meminfo, Meminfo(4194304)));
+            QVERIFY(WriteFileBytes(stat, FirstStat));
+            QVERIFY(WriteFileBytes(meminfo, Meminfo(4194304)));
             lumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
             QElapsedTimer clock;
             clock.start();
@@ -305,7 +223,7 @@ private slots:
             // The box comes up inside the creation handler, the strip after it.
             const bool up = errorBox ? !ErrorBox().isEmpty() : lumetta->WaitForStrip();
             QVERIFY2(up, qPrintable(lumetta->Output()));
-            QVERIFY(WriteFile(stat, SecondStat));
+            QVERIFY(WriteFileBytes(stat, SecondStat));
             beforeTheFirstTick = clock.elapsed() < 1000;
             if (!beforeTheFirstTick) {
                 if (errorBox) {
@@ -324,13 +242,13 @@ private slots:
         QTRY_COMPARE(lumetta->Rect(), QRect(place, QSize(210, 18)));
         QTRY_VERIFY(OnTop(*lumetta));
 
-        const QImage expected = Rendered(usage);
+        const QImage expected = ShippedRow(usage);
         QTRY_COMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
         // Sampling goes on every second: a new memory figure shows.
-        const QImage pages = Rendered("1,048,576");
+        const QImage pages = ShippedRow("1,048,576");
         QTRY_COMPARE(Strip(*lumetta).copy(104, 0, pages.width(), 18), pages);
-        QVERIFY(WriteFile(meminfo, Meminfo(2097152)));
-        const QImage fewer = Rendered("524,288");
+        QVERIFY(WriteFileBytes(meminfo, Meminfo(2097152)));
+        const QImage fewer = ShippedRow("524,288");
         QTRY_COMPARE(Strip(*lumetta).copy(104, 0, fewer.width(), 18), fewer);
         QCOMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
     }
@@ -351,8 +269,10 @@ private slots:
     void startPlaceOffEveryScreen() {
         QFETCH(QPoint, stored);
         QFETCH(QPoint, place);
-        CHECKED(WriteHive(Hive(With(With(Example, "FMain->Left", Dword(stored.x())), "FMain->Top",
-                                    Dword(stored.y())))));
+        CHECKED(WriteHive(TValues()
+                              .Set("FMain->Left", Dword(stored.x()))
+                              .Set("FMain->Top", Dword(stored.y()))
+                              .Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(place, QSize(210, 18)));
@@ -366,16 +286,16 @@ private slots:
         if (!problem.isEmpty()) {
             QSKIP(qPrintable(problem));
         }
-        CHECKED(WriteHive(Hive(With(Example, "Interval", Dword(200)))));
+        CHECKED(WriteHive(TValues().Set("Interval", Dword(200)).Text()));
         QTemporaryDir proc;
-        QVERIFY(WriteFile(proc.filePath("stat"), FirstStat));
-        QVERIFY(WriteFile(proc.filePath("meminfo"), Meminfo(4194304)));
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), FirstStat));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(4194304)));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
-        const QImage pages = Rendered("1,048,576");
+        const QImage pages = ShippedRow("1,048,576");
         QTRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
 
-        QVERIFY(WriteFile(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
         const QString box = ErrorBox();
         QVERIFY(!box.isEmpty());
         // Ten periods more of failed reads bring no second box.
@@ -383,15 +303,17 @@ private slots:
         QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()).size(), 2);
         CHECKED(DismissWithReturn(box));
 
-        QVERIFY(WriteFile(proc.filePath("meminfo"), Meminfo(2097152)));
-        const QImage fewer = Rendered("524,288");
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(2097152)));
+        const QImage fewer = ShippedRow("524,288");
         QTRY_COMPARE(Strip(lumetta).copy(104, 0, fewer.width(), 18), fewer);
         QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
     }
 
     void skinLoadsAtStartWhenAsked() {
-        CHECKED(WriteHive(Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName",
-                                    '"' + QFile::encodeName(WriteSkin()) + '"'))));
+        CHECKED(WriteHive(TValues()
+                              .Set("UseSkin", Dword(1))
+                              .Set("SkinFileName", '"' + QFile::encodeName(WriteSkin()) + '"')
+                              .Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
@@ -408,7 +330,7 @@ private slots:
     // point's guard: the box, then the end, the strip never shown.
     void skinFileNameNotAStringEndsTheStartUp() {
         const QByteArray hive =
-            Hive(With(With(Example, "UseSkin", Dword(1)), "SkinFileName", Dword(1)));
+            TValues().Set("UseSkin", Dword(1)).Set("SkinFileName", Dword(1)).Text();
         CHECKED(WriteHive(hive));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(lumetta.Launch());
@@ -504,7 +426,7 @@ private slots:
         const QStringList aside =
             FolderEntries().filter(QRegularExpression("^user\\.reg\\.corrupt-\\d{8}T\\d{6}Z$"));
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(ReadFile(Folder() + '/' + aside.first()), garbage);
+        QCOMPARE(ReadFileBytes(Folder() + '/' + aside.first()), garbage);
         QCOMPARE(FolderEntries().size(), 3); // with the lock file
     }
 
@@ -555,7 +477,7 @@ private slots:
         QVERIFY(lumetta.ChooseMenuItem(2));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(),
-                 Hive(With(With(Example, "FMain->Left", Dword(150)), "FMain->Top", Dword(80))));
+                 TValues().Set("FMain->Left", Dword(150)).Set("FMain->Top", Dword(80)).Text());
     }
 };
 

@@ -1,5 +1,5 @@
-#include "support/SessionManager.h"
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
+#include "SessionManager.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,39 +1,13 @@
-#include "support/X11Session.h"
+#include "LumettaProcess.h"
+#include "support/Files.h"
+#include "support/SkinPictures.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
-
-// The nine by eighteen cell of a character of the shipped glyph strip.
-QImage Glyph(char c) {
-    static const QImage strip =
-        QImage(":/artwork/glyphs.bmp").convertToFormat(QImage::Format_RGB32);
-    const int p = QByteArray("0123456789,.").indexOf(c);
-    return strip.copy(9 * p, 0, 9, 18);
-}
-
-QImage Rendered(const QByteArray& text) {
-    QImage row(9 * text.size(), 18, QImage::Format_RGB32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QImage glyph = Glyph(text[i]);
-        for (int y = 0; y < 18; ++y) {
-            for (int x = 0; x < 9; ++x) {
-                row.setPixel(9 * int(i) + x, y, glyph.pixel(x, y));
-            }
-        }
-    }
-    return row;
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 } // namespace
 
 // The monitor strip on a real X server with openbox, driven like a person.
@@ -45,58 +19,15 @@ class TestWindow : public QObject {
     std::unique_ptr<LumettaProcess> FLumetta;
 
     void StartLumetta(const QString& procFixture = QString()) {
-        ParkPointer();
         FHome = std::make_unique<QTemporaryDir>();
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
-    // Away from the strip, so that no hint window covers it in a screenshot.
-    void ParkPointer() const { Xdotool({"mousemove", "1000", "750"}); }
-
     QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
 
     void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
-
-    // The process's visible popup menu window.
-    QString MenuWindow() const {
-        QString menu;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QStringList ids =
-                    FSession
-                        ->Tool("xdotool", {"search", "--onlyvisible", "--pid",
-                                           QString::number(FLumetta->Process().processId())})
-                        .split('\n', Qt::SkipEmptyParts);
-                for (const QString& id : ids) {
-                    // Not the strip, nor the hint that hovering shows.
-                    if (id != FLumetta->WindowId() &&
-                        !FSession->Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
-                        menu = id;
-                    }
-                }
-                return !menu.isEmpty();
-            },
-            5000);
-        return menu;
-    }
-
-    void OpenMenuOnStrip() {
-        const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
-        Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-        Xdotool({"click", "3"});
-    }
-
-    void ChooseMenuItem(int index) {
-        QVERIFY(!MenuWindow().isEmpty());
-        QStringList keys{"key", "--delay", "50"};
-        for (int i = 0; i <= index; ++i) {
-            keys << "Down";
-        }
-        keys << "Return";
-        Xdotool(keys);
-    }
 
 private slots:
     void initTestCase() {
@@ -146,14 +77,14 @@ private slots:
         }
         QTemporaryDir proc;
         // 25 % busy since boot; the counters stand still, so every tick repeats it.
-        QVERIFY(WriteFile(proc.filePath("stat"),
-                          "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFile(proc.filePath("meminfo"),
-                          "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("stat"),
+                               "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"),
+                               "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n"));
         StartLumetta(proc.path());
 
-        const QImage usage = Rendered("25");
-        const QImage free = Rendered("1,048,576");
+        const QImage usage = SkinPictures::ShippedRow("25");
+        const QImage free = SkinPictures::ShippedRow("1,048,576");
         QTRY_COMPARE(Strip().copy(104, 0, free.width(), 18), free);
         QCOMPARE(Strip().copy(30, 0, usage.width(), 18), usage);
         // Right of the figures the background shows again.
@@ -194,14 +125,13 @@ private slots:
         const QPoint release = start + QPoint(-80, 60);
         QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
 
-        const QString menu = MenuWindow();
+        const QString menu = FLumetta->MenuWindow();
         QVERIFY(!menu.isEmpty());
         QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), release);
         Xdotool({"key", "Escape"});
     }
 
     void highDpiScalingGrowsTheStripWithCrispPixels() {
-        ParkPointer();
         FHome = std::make_unique<QTemporaryDir>();
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         FLumetta->SetEnvironment("QT_SCALE_FACTOR", "2");
@@ -244,7 +174,7 @@ private slots:
         Xdotool({"click", "1"});
         QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), FLumetta->WindowId());
         Xdotool({"key", "Menu"});
-        const QString menu = MenuWindow();
+        const QString menu = FLumetta->MenuWindow();
 
         QVERIFY(!menu.isEmpty());
         QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320, 320));
@@ -256,10 +186,10 @@ private slots:
         const QString id = FLumetta->WindowId();
         QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
 
-        OpenMenuOnStrip();
-        const QString menu = MenuWindow();
+        const QString menu = FLumetta->OpenMenu();
+        QVERIFY(!menu.isEmpty());
         const QImage checked = FSession->Screenshot().copy(FSession->WindowRect(menu));
-        ChooseMenuItem(1);
+        FLumetta->ChooseOpenMenuItem(1);
         // The window is made anew; find it again.
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
@@ -267,13 +197,13 @@ private slots:
         QTRY_VERIFY(
             FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 
-        OpenMenuOnStrip();
-        const QString menuAgain = MenuWindow();
+        const QString menuAgain = FLumetta->OpenMenu();
+        QVERIFY(!menuAgain.isEmpty());
         const QImage unchecked = FSession->Screenshot().copy(FSession->WindowRect(menuAgain));
         QCOMPARE(unchecked.size(), checked.size());
         // Only the check mark's place differs between the two.
         QVERIFY(unchecked != checked);
-        ChooseMenuItem(1);
+        FLumetta->ChooseOpenMenuItem(1);
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QTRY_VERIFY(
@@ -288,8 +218,7 @@ private slots:
     void menuShowsOnlyTheCheckMark() {
         StartLumetta();
         auto markColumns = [this] {
-            OpenMenuOnStrip();
-            const QString menu = MenuWindow();
+            const QString menu = FLumetta->OpenMenu();
             QList<bool> plain;
             if (menu.isEmpty()) {
                 return plain;
@@ -316,8 +245,7 @@ private slots:
             return plain;
         };
         QCOMPARE(markColumns(), (QList<bool>{true, false, true}));
-        OpenMenuOnStrip();
-        ChooseMenuItem(1);
+        QVERIFY(FLumetta->ChooseMenuItem(1));
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QCOMPARE(markColumns(), (QList<bool>{true, true, true}));
@@ -325,8 +253,7 @@ private slots:
 
     void closeEndsTheProcessWithExitCodeZero() {
         StartLumetta();
-        OpenMenuOnStrip();
-        ChooseMenuItem(2);
+        QVERIFY(FLumetta->ChooseMenuItem(2));
         QVERIFY(FLumetta->WaitForExit());
         QCOMPARE(FLumetta->Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(FLumetta->Process().exitCode(), 0);

@@ -1,4 +1,4 @@
-#include "support/SessionManager.h"
+#include "SessionManager.h"
 
 #include <QSocketNotifier>
 #include <X11/ICE/ICElib.h>

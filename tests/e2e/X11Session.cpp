@@ -1,5 +1,7 @@
 #include "X11Session.h"
 
+#include "support/WaitUntil.h"
+
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,17 +20,6 @@ QProcessEnvironment ToolEnvironment(const QString& display) {
     env.remove("QT_QPA_PLATFORM");
     env.remove("WAYLAND_DISPLAY");
     return env;
-}
-
-bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!ready()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(50);
-    }
-    return true;
 }
 } // namespace
 
@@ -266,6 +257,10 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
     return done != nullptr;
 }
 
+void X11Session::ParkPointer() const {
+    Tool("xdotool", {"mousemove", "1000", "750"});
+}
+
 QString X11Session::FindWindowOfPid(qint64 pid, int timeoutMs) const {
     QString id;
     WaitUntil(
@@ -277,176 +272,4 @@ QString X11Session::FindWindowOfPid(qint64 pid, int timeoutMs) const {
         },
         timeoutMs);
     return id;
-}
-
-LumettaProcess::LumettaProcess(const X11Session& session, const QString& home)
-    : FSession(session), FHome(home) {}
-
-LumettaProcess::~LumettaProcess() {
-    if (FProcess.state() != QProcess::NotRunning) {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-}
-
-QString LumettaProcess::MountNamespaceProblem() {
-    QProcess probe;
-    probe.start("unshare", {"-m", "--propagation", "private", "sh", "-c",
-                            "mount --bind /proc/stat /proc/stat"});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
-        return QStringLiteral("cannot bind-mount over /proc in a private mount namespace "
-                              "here (needs root or user namespaces): ") +
-               QString::fromUtf8(probe.readAllStandardError()).trimmed();
-    }
-    return {};
-}
-
-bool LumettaProcess::Launch(const QString& procFixture) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", FSession.Display());
-    env.insert("HOME", FHome);
-    env.insert("LANG", "C.UTF-8");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.remove("XDG_CONFIG_HOME");
-    env.remove("WAYLAND_DISPLAY");
-    env.remove("QT_SCALE_FACTOR");
-    for (const QString& name : FExtraEnvironment.keys()) {
-        env.insert(name, FExtraEnvironment.value(name));
-    }
-    FProcess.setProcessEnvironment(env);
-    FProcess.setProcessChannelMode(QProcess::MergedChannels);
-    FProcess.setWorkingDirectory(FHome);
-    QObject::connect(&FProcess, &QProcess::readyRead,
-                     [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
-    if (procFixture.isEmpty() && FReadOnlyFolders.isEmpty()) {
-        FProcess.start(LUMETTA_BINARY, {});
-    } else {
-        // The same process becomes lumetta, so its pid finds its window.
-        FProcess.start("unshare",
-                       QStringList{"-m", "--propagation", "private", "sh", "-c",
-                                   R"(p="$1"; b="$2"; shift 2; )"
-                                   R"(if [ -n "$p" ]; then )"
-                                   R"(mount --bind "$p/stat" /proc/stat && )"
-                                   R"(mount --bind "$p/meminfo" /proc/meminfo || exit 1; )"
-                                   R"(fi; )"
-                                   R"(for d in "$@"; do mount --bind "$d" "$d" && )"
-                                   R"(mount -o remount,bind,ro "$d" || exit 1; done; )"
-                                   R"(exec "$b")",
-                                   "sh", procFixture, LUMETTA_BINARY} +
-                           FReadOnlyFolders);
-    }
-    return FProcess.waitForStarted(10000);
-}
-
-bool LumettaProcess::Start(const QString& procFixture) {
-    if (!Launch(procFixture)) {
-        return false;
-    }
-    FWindowId = FSession.FindWindowOfPid(FProcess.processId());
-    return !FWindowId.isEmpty();
-}
-
-bool LumettaProcess::FindStripAgain() {
-    const QStringList ids = FSession
-                                .Tool("xdotool", {"search", "--onlyvisible", "--pid",
-                                                  QString::number(FProcess.processId())})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        if (FSession.WindowRect(id).size() == QSize(210, 18)) {
-            FWindowId = id;
-            return true;
-        }
-    }
-    return false;
-}
-
-QString LumettaProcess::HivePath() const {
-    return FHome + "/.config/lumetta/user.reg";
-}
-
-QString LumettaProcess::Output() const {
-    return FOutput;
-}
-
-bool LumettaProcess::WaitForExit(int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (FProcess.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-void LumettaProcess::Terminate() {
-    FProcess.terminate();
-}
-
-bool LumettaProcess::RunInMountNamespace(const QStringList& command) const {
-    QProcess tool;
-    tool.start("nsenter",
-               QStringList{"--target", QString::number(FProcess.processId()), "--mount", "--"} +
-                   command);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
-}
-
-bool LumettaProcess::WaitForStrip(int timeoutMs) {
-    return WaitUntil([this] { return FindStripAgain(); }, timeoutMs);
-}
-
-QString LumettaProcess::MenuWindow(int timeoutMs) const {
-    QString menu;
-    WaitUntil(
-        [&] {
-            for (const QString& id : FSession.VisibleWindowsOfPid(FProcess.processId())) {
-                // A window of its own that the window manager leaves alone, and
-                // not the hint that hovering shows.
-                if (id != FWindowId &&
-                    FSession.Tool("xwininfo", {"-id", id})
-                        .contains(QLatin1String("Override Redirect State: yes")) &&
-                    !FSession.Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
-                    menu = id;
-                }
-            }
-            return !menu.isEmpty();
-        },
-        timeoutMs);
-    return menu;
-}
-
-QString LumettaProcess::OpenMenu() {
-    // The right end of the strip is plain background, away from the labels'
-    // hints.
-    const QPoint at = Rect().topLeft() + QPoint(200, 9);
-    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-    FSession.Tool("xdotool", {"click", "3"});
-    return MenuWindow();
-}
-
-bool LumettaProcess::ClickMenuItem(int index, int itemCount) {
-    const QString menu = OpenMenu();
-    if (menu.isEmpty()) {
-        return false;
-    }
-    const QRect rect = FSession.WindowRect(menu);
-    const QPoint at(rect.left() + rect.width() / 2,
-                    rect.top() + rect.height() * (2 * index + 1) / (2 * itemCount));
-    FSession.Tool("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
-    FSession.Tool("xdotool", {"click", "1"});
-    return true;
-}
-
-bool LumettaProcess::ChooseMenuItem(int index) {
-    if (OpenMenu().isEmpty()) {
-        return false;
-    }
-    QStringList keys{"key", "--delay", "50"};
-    for (int i = 0; i <= index; ++i) {
-        keys << "Down";
-    }
-    keys << "Return";
-    FSession.Tool("xdotool", keys);
-    return true;
 }

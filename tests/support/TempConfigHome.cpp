@@ -1,4 +1,6 @@
-#include "TempConfigHome.h"
+#include "support/TempConfigHome.h"
+
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +26,8 @@ QByteArray TTempConfigHome::ReadHive() const {
     return ReadFileBytes(HivePath());
 }
 
-void TTempConfigHome::WriteHive(const QByteArray& text) const {
-    QDir().mkpath(Folder());
-    WriteFileBytes(HivePath(), text);
+bool TTempConfigHome::WriteHive(const QByteArray& text) const {
+    return WriteFileBytes(HivePath(), text);
 }
 
 QStringList TTempConfigHome::FolderEntries() const {
@@ -34,17 +35,11 @@ QStringList TTempConfigHome::FolderEntries() const {
                                     QDir::Name);
 }
 
-QByteArray ReadFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+QStringList TTempConfigHome::ConfigEntries() const {
+    const auto filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+    QStringList names = QDir(Home()).entryList(filter);
+    for (const QString& name : QDir(Folder()).entryList(filter)) {
+        names << QStringLiteral("lumetta/") + name;
     }
-    return file.readAll();
-}
-
-void WriteFileBytes(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(data);
-    }
+    return names;
 }

@@ -2,6 +2,7 @@
 #include "registry/Registry.h"
 #include "stats/PerfCounters.h"
 #include "stats/PerfStats.h"
+#include "support/Files.h"
 #include "support/TempConfigHome.h"
 
 #include <QDir>

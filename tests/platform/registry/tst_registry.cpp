@@ -1,6 +1,7 @@
 #include "core/Exception.h"
 #include "registry/Registry.h"
 #include "stats/PerfStats.h"
+#include "support/Files.h"
 #include "support/TempConfigHome.h"
 
 #include <QtTest>
@@ -67,7 +68,7 @@ private:
 
 private slots:
     void initTestCase() {
-        TPerfStats::SetProcessSourceFolder(Fixture(QStringLiteral("proc/fields8")));
+        TPerfStats::SetProcessSourceFolder(QStringLiteral(LUMETTA_STATS_FIXTURES "/proc/fields8"));
     }
     void cleanupTestCase() {
         TPerfStats::SetProcessSourceFolder(TPerfStats::DefaultSourceFolder());

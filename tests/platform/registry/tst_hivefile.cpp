@@ -3,6 +3,7 @@
 #include "registry/HiveText.h"
 #include "registry/Registry.h"
 #include "support/ChildProcess.h"
+#include "support/Files.h"
 #include "support/TempConfigHome.h"
 
 #include <QDateTime>

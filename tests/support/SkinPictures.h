@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSize>
+#include <QString>
 
 // Skin pictures for tests, and what the strip must show after each. Every
 // pixel of a test skin has a colour drawn at random, so a glyph or a band cut
@@ -12,6 +13,19 @@ namespace SkinPictures {
 
 inline constexpr QRgb Blue = 0xff0000ff;
 inline const QByteArray Digits = "0123456789,.";
+
+// A skin of two plain bands: the glyph cells in one colour, the background
+// band in another.
+inline QImage TwoBands(QRgb glyphs, QRgb background) {
+    QImage skin(210, 36, QImage::Format_RGB32);
+    skin.fill(glyphs);
+    for (int y = 18; y < 36; ++y) {
+        for (int x = 0; x < 210; ++x) {
+            skin.setPixel(x, y, background);
+        }
+    }
+    return skin;
+}
 
 inline QImage Noise(QSize size, quint32 seed) {
     QRandomGenerator random(seed);
@@ -57,6 +71,16 @@ inline QImage Row(const QImage& skin, const QByteArray& text) {
         }
     }
     return row;
+}
+
+// A picture of the shipped artwork, such as "glyphs.bmp".
+inline QImage Shipped(const QString& name) {
+    return QImage(QStringLiteral(":/artwork/") + name).convertToFormat(QImage::Format_RGB32);
+}
+
+// A text as a digit label draws it with the shipped glyph strip.
+inline QImage ShippedRow(const QByteArray& text) {
+    return Row(Shipped(QStringLiteral("glyphs.bmp")), text);
 }
 
 } // namespace SkinPictures

@@ -1,0 +1,49 @@
+#include "ProgramFixture.h"
+
+#include "Startup.h"
+#include "UMain.h"
+#include "UOption.h"
+#include "stats/PerfStats.h"
+
+TProgramFixture::TProgramFixture(const QByteArray& hiveText, const QString& procFolder) {
+    if (!hiveText.isEmpty() && !FConfig.WriteHive(hiveText)) {
+        qFatal("cannot write %s", qPrintable(FConfig.HivePath()));
+    }
+    FOldProcFolder = TPerfStats::SetProcessSourceFolder(procFolder);
+    FOldBoxHook = SetMessageBoxHook(
+        [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            Boxes.append({kind, caption, text});
+        });
+    FOldReplaceHook = THiveFile::SetBeforeReplaceHook({});
+    FApplication = std::make_unique<TApplication>();
+}
+
+TProgramFixture::~TProgramFixture() {
+    // The application destroys the forms, the dialog first.
+    FApplication.reset();
+    FMain = nullptr;
+    FOption = nullptr;
+    UOption::Reg.reset();
+    UMain::Reg.reset();
+    THiveFile::SetBeforeReplaceHook(std::move(FOldReplaceHook));
+    SetMessageBoxHook(std::move(FOldBoxHook));
+    TPerfStats::SetProcessSourceFolder(FOldProcFolder);
+}
+
+QString TProgramFixture::DefaultProcFolder() {
+    return QStringLiteral(LUMETTA_APP_FIXTURES "/proc");
+}
+
+bool TProgramFixture::Start() {
+    UMain::Reg = std::make_unique<TRegistry>();
+    UOption::Reg = std::make_unique<TRegistry>();
+    return CreateForms();
+}
+
+QStringList TProgramFixture::BoxTexts() const {
+    QStringList texts;
+    for (const TShownBox& box : Boxes) {
+        texts << box.Text;
+    }
+    return texts;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "forms/Application.h"
+#include "forms/MessageBox.h"
+#include "registry/HiveFile.h"
+#include "support/TempConfigHome.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// One box the program asked for; the fixture takes it instead of showing it.
+struct TShownBox {
+    TMessageBoxKind Kind;
+    QString Caption;
+    QString Text;
+};
+
+// The program set up as its entry point sets it up, on Qt's offscreen
+// platform: the application object, a private XDG_CONFIG_HOME holding the
+// given hive, and the statistics read from a folder of captured /proc files.
+// Start makes the rest as the entry point does. The boxes it shows are
+// collected instead of blocking. Everything it changes comes back when it
+// goes, and FMain and FOption become null again.
+class TProgramFixture {
+public:
+    // hiveText: the user's hive in its REGEDIT4 text form; empty for no hive.
+    // procFolder: the captured statistics the program reads.
+    explicit TProgramFixture(const QByteArray& hiveText = {},
+                             const QString& procFolder = DefaultProcFolder());
+    ~TProgramFixture();
+    TProgramFixture(const TProgramFixture&) = delete;
+    TProgramFixture& operator=(const TProgramFixture&) = delete;
+
+    // Captured statistics that read without fault.
+    static QString DefaultProcFolder();
+
+    // Start-up as the entry point does it: the two registry objects, then
+    // FMain and FOption inside the guard that reports an escaping error.
+    // False when an error ended start-up; the entry point's report of it is
+    // then the last of Boxes.
+    bool Start();
+
+    // The private config folder and the hive in it.
+    const TTempConfigHome& Config() const { return FConfig; }
+
+    QList<TShownBox> Boxes;
+    // The texts of the boxes shown so far, full stop included.
+    QStringList BoxTexts() const;
+
+private:
+    TTempConfigHome FConfig;
+    QString FOldProcFolder;
+    TMessageBoxHook FOldBoxHook;
+    THiveFile::TBeforeReplaceHook FOldReplaceHook;
+    std::unique_ptr<TApplication> FApplication;
+};

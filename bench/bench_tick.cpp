@@ -4,11 +4,10 @@
 // tick is read as a ratio to what the kernel alone costs.
 
 #include "BenchMain.h"
+#include "Startup.h"
 #include "UMain.h"
-#include "UOption.h"
-#include "forms/Application.h"
 
-#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -35,13 +34,9 @@ static void BM_Floor_ReadProcFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_ReadProcFiles);
 
+// The forms are made once, by the program's own start-up, before any
+// benchmark runs: the library may call a benchmark function several times.
 static void BM_Tick(benchmark::State& state) {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    UMain::Reg = std::make_unique<TRegistry>();
-    UOption::Reg = std::make_unique<TRegistry>();
-    Application->CreateForm(FMain);
-    Application->CreateForm(FOption);
     for (auto _ : state) {
         FMain->Timer1Timer(FMain->Timer1);
     }
@@ -49,5 +44,8 @@ static void BM_Tick(benchmark::State& state) {
 BENCHMARK(BM_Tick);
 
 int main(int argc, char** argv) {
-    return RunBenchmarks(argc, argv);
+    // The settings the start-up reads come from an empty folder of our own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    return RunBenchmarks(argc, argv, [] { return StartUp(); });
 }

@@ -2,6 +2,8 @@
 
 #include "graphics/Canvas.h"
 
+#include <utility>
+
 TBitmapLabel::TBitmapLabel(QWidget* owner)
     : TGraphicControl(owner), FBaseBitmap(std::make_unique<TBitmap>()) {
     // The label covers its whole area, so its repaints leave the parent's
@@ -50,8 +52,55 @@ void TBitmapLabel::SetCaption(const QString& Value) {
     if (bytes == FCaption) {
         return;
     }
-    FCaption = bytes;
-    Invalidate();
+    const QByteArray old = std::exchange(FCaption, bytes);
+    // The steady state of a monitor: a figure that changes some digits but
+    // not its width. Only the cells that changed are painted, at once; any
+    // other change repaints the label as a whole.
+    const std::optional<QRegion> changed = ChangedCells(old);
+    if (!changed || !PaintNow(*changed)) {
+        Invalidate();
+    }
+}
+
+std::optional<QRegion> TBitmapLabel::ChangedCells(const QByteArray& oldCaption) const {
+    if (!FAutoSize || Align() != alNone || FBitmapString.isEmpty() || FGlyphWidth <= 0 ||
+        FCaption.isEmpty() || oldCaption.isEmpty() || Height() != FGlyphHeight) {
+        return std::nullopt;
+    }
+    // The glyph cells of both captions in order, characters without a glyph
+    // left out as the paint leaves them out.
+    auto next = [this](const QByteArray& caption, qsizetype& at) -> qsizetype {
+        while (at < caption.size()) {
+            const qsizetype p = FBitmapString.indexOf(caption.at(at++));
+            if (p >= 0) {
+                return p;
+            }
+        }
+        return -1;
+    };
+    QRegion changed;
+    qsizetype atOld = 0;
+    qsizetype atNew = 0;
+    int cells = 0;
+    for (;;) {
+        const qsizetype was = next(oldCaption, atOld);
+        const qsizetype is = next(FCaption, atNew);
+        if (was < 0 || is < 0) {
+            // A row that grows or shrinks resizes the label.
+            if (was != is) {
+                return std::nullopt;
+            }
+            break;
+        }
+        if (was != is) {
+            changed += QRect(cells * FGlyphWidth, 0, FGlyphWidth, FGlyphHeight);
+        }
+        ++cells;
+    }
+    if (cells == 0 || Width() != cells * FGlyphWidth) {
+        return std::nullopt;
+    }
+    return changed;
 }
 
 void TBitmapLabel::SetStretchMode(TStretchMode Value) {

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QRegion>
 #include <QString>
 #include <memory>
+#include <optional>
 
 enum TStretchModeFlag { smHorizontal = 0x1, smVertical = 0x2 };
 Q_DECLARE_FLAGS(TStretchMode, TStretchModeFlag)
@@ -56,6 +58,10 @@ protected:
 
 private:
     void UpdateGlyphMetrics();
+    // The cells whose glyph differs between oldCaption and the caption, when
+    // both rows have as many glyphs and the label already has the row's size;
+    // nothing when the label must be repainted whole.
+    std::optional<QRegion> ChangedCells(const QByteArray& oldCaption) const;
 
     bool FAutoSize = true;
     std::unique_ptr<TBitmap> FBaseBitmap;

@@ -4,7 +4,9 @@
 #include "UOption.h"
 #include "forms/Application.h"
 
-bool CreateForms() {
+bool StartUp() {
+    UMain::Reg = std::make_unique<TRegistry>();
+    UOption::Reg = std::make_unique<TRegistry>();
     try {
         Application->Initialize();
         Application->CreateForm(FMain);

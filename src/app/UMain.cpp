@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "UOption.h"
+#include "core/LittleEndian.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
 #include "forms/ScreenPlacement.h"
@@ -100,19 +101,16 @@ bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_
     if (!UMain::Reg->OpenKey(key, false)) {
         return false;
     }
-    unsigned char data[4] = {
-        static_cast<unsigned char>(sample), static_cast<unsigned char>(sample >> 8),
-        static_cast<unsigned char>(sample >> 16), static_cast<unsigned char>(sample >> 24)};
+    QByteArray data = PackLittleEndian32(static_cast<std::uint32_t>(sample));
     try {
-        UMain::Reg->ReadBinaryData(value, data, 4);
+        UMain::Reg->ReadBinaryData(value, data.data(), 4);
     } catch (const Exception&) {
         // Left open, the key would be the base of the next tick's relative
         // path, which then never opens again: the figures would stop for good.
         UMain::Reg->CloseKey();
         throw;
     }
-    sample = static_cast<std::int32_t>(std::uint32_t(data[0]) | std::uint32_t(data[1]) << 8 |
-                                       std::uint32_t(data[2]) << 16 | std::uint32_t(data[3]) << 24);
+    sample = static_cast<std::int32_t>(UnpackLittleEndian32(data));
     UMain::Reg->CloseKey();
     return true;
 }

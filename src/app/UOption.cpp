@@ -94,8 +94,13 @@ void TFOption::LoadForm() {
     setTabOrder(ESkin, CBSkin);
     setTabOrder(CBSkin, BRef);
     Edit1->setFocus();
+}
 
+void TFOption::CreateOpenDialog1() {
     // One chooser for the whole run, so that it offers the last choice again.
+    // It is made at the first press of the browse button: its file system
+    // model starts a thread and holds memory that a strip left alone all day
+    // never needs.
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -104,7 +109,7 @@ void TFOption::LoadForm() {
     OpenDialog1->setNameFilters(
         {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
     OpenDialog1->setDirectory(QDir::currentPath());
-    // Names are taken as typed, without completion. Qt's completion could
+    // Names are taken as typed, without completion. Qt 6.4's completion could
     // also bring its list back after the chooser had closed, once the folder
     // of a name typed in haste had been read, and that list then took the
     // keyboard.
@@ -153,6 +158,9 @@ void TFOption::Button3Click(QObject*) {
 }
 
 void TFOption::BRefClick(QObject*) {
+    if (!OpenDialog1) {
+        CreateOpenDialog1();
+    }
     const bool confirmed =
         OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
     // The window manager need not hand the focus back to a window kept off

@@ -28,7 +28,8 @@ public:
     QCheckBox* CBSkin;
     QPushButton* BRef;
     QGroupBox* GBSkin;
-    QFileDialog* OpenDialog1;
+    // Made when the browse button is first pressed; nullptr until then.
+    QFileDialog* OpenDialog1 = nullptr;
 
     void FormActivate(QObject* Sender);
     void Button1Click(QObject* Sender);
@@ -44,6 +45,7 @@ protected:
 
 private:
     void LoadForm();
+    void CreateOpenDialog1();
     QPushButton* AddButton(const QString& caption, const QRect& bounds,
                            void (TFOption::*click)(QObject*));
 

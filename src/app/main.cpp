@@ -1,16 +1,15 @@
 #include "Startup.h"
-#include "UMain.h"
-#include "UOption.h"
+#include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
-#include "forms/SessionEnd.h"
-#include "forms/linux/DisplayPlatform.h"
+#include "forms/WindowSystem.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int, char** argv) {
-    HaltOnSignals();
-    PreferX11Platform();
+    InstallHaltOnShutdown();
+    PreferNativeWindowSystem();
+    PreferLeanEventLoop();
     // The program takes no command line; Qt gets none either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -18,10 +17,7 @@ int main(int, char** argv) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
     TApplication application;
 
-    UMain::Reg = std::make_unique<TRegistry>();
-    UOption::Reg = std::make_unique<TRegistry>();
-
-    if (CreateForms()) {
+    if (StartUp()) {
         try {
             Application->Run();
         } catch (const Exception& error) {

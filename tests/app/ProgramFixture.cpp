@@ -35,9 +35,7 @@ QString TProgramFixture::DefaultProcFolder() {
 }
 
 bool TProgramFixture::Start() {
-    UMain::Reg = std::make_unique<TRegistry>();
-    UOption::Reg = std::make_unique<TRegistry>();
-    return CreateForms();
+    return StartUp();
 }
 
 QStringList TProgramFixture::BoxTexts() const {

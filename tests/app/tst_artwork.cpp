@@ -9,11 +9,11 @@
 
 namespace {
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kWhite = qRgb(255, 255, 255);
-const QRgb kGreen = qRgb(0, 255, 0);
-const QRgb kYellow = qRgb(255, 255, 0);
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Green = qRgb(0, 255, 0);
+const QRgb Yellow = qRgb(255, 255, 0);
 
 QImage Load(const QString& path) {
     TBitmap bitmap;
@@ -68,14 +68,14 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QList<QRgb>>("colours");
-        QTest::newRow("glyph strip") << QStringLiteral(":/artwork/glyphs.bmp") << QSize(108, 18)
-                                     << QList<QRgb>{kBlue, kWhite};
+        QTest::newRow("glyph strip")
+            << QStringLiteral(":/artwork/glyphs.bmp") << QSize(108, 18) << QList<QRgb>{Blue, White};
         QTest::newRow("background") << QStringLiteral(":/artwork/background.bmp") << QSize(210, 18)
-                                    << QList<QRgb>{kBlue, kRed};
+                                    << QList<QRgb>{Blue, Red};
         QTest::newRow("FREE over PHYSICAL") << QStringLiteral(":/artwork/freephysical.bmp")
-                                            << QSize(38, 14) << QList<QRgb>{kBlue, kRed};
+                                            << QSize(38, 14) << QList<QRgb>{Blue, Red};
         QTest::newRow("icon") << QStringLiteral(":/artwork/icon.bmp") << QSize(32, 32)
-                              << QList<QRgb>{kBlue, kGreen, kYellow, kRed};
+                              << QList<QRgb>{Blue, Green, Yellow, Red};
     }
 
     // 4 bits a pixel with the standard palette, where entry 9 is pure red,
@@ -94,13 +94,13 @@ private slots:
             const uchar* quad = data + 54 + 4 * i;
             return qRgb(quad[2], quad[1], quad[0]);
         };
-        QCOMPARE(entry(9), kRed);
-        QCOMPARE(entry(12), kBlue);
-        QCOMPARE(entry(15), kWhite);
+        QCOMPARE(entry(9), Red);
+        QCOMPARE(entry(12), Blue);
+        QCOMPARE(entry(15), White);
 
         const QImage image = Load(path);
         QCOMPARE(image.size(), size);
-        QCOMPARE(image.pixel(0, 0), kBlue);
+        QCOMPARE(image.pixel(0, 0), Blue);
         QCOMPARE(Colours(image), QSet<QRgb>(colours.begin(), colours.end()));
     }
 
@@ -118,8 +118,8 @@ private slots:
         const QImage image = Load(QStringLiteral(":/artwork/background.bmp"));
         const QRect columns(QPoint(left, 0), QPoint(right, 17));
 
-        const QRect upper = Extent(image, kRed, columns & QRect(0, 0, 210, 9));
-        const QRect lower = Extent(image, kRed, columns & QRect(0, 9, 210, 9));
+        const QRect upper = Extent(image, Red, columns & QRect(0, 0, 210, 9));
+        const QRect lower = Extent(image, Red, columns & QRect(0, 9, 210, 9));
         QCOMPARE(upper.top(), 2);
         QCOMPARE(upper.bottom(), 7);
         QCOMPARE(lower, QRect(QPoint(left, 10), QPoint(right, 15)));
@@ -129,9 +129,9 @@ private slots:
     void backgroundIsBlueOutsideTheCaptions() {
         const QImage image = Load(QStringLiteral(":/artwork/background.bmp"));
         const QRect all(0, 0, 210, 18);
-        QCOMPARE(Extent(image, kRed, all), QRect(QPoint(2, 2), QPoint(102, 15)));
-        QCOMPARE(Extent(image, kRed, QRect(QPoint(26, 0), QPoint(64, 17))), QRect());
-        QCOMPARE(Extent(image, kRed, QRect(QPoint(0, 8), QPoint(209, 9))), QRect());
+        QCOMPARE(Extent(image, Red, all), QRect(QPoint(2, 2), QPoint(102, 15)));
+        QCOMPARE(Extent(image, Red, QRect(QPoint(26, 0), QPoint(64, 17))), QRect());
+        QCOMPARE(Extent(image, Red, QRect(QPoint(0, 8), QPoint(209, 9))), QRect());
     }
 
     void freePhysicalIsTheBackgroundsSecondCaption() {
@@ -159,7 +159,7 @@ private slots:
         QFETCH(int, bottom);
         const QImage image = Load(QStringLiteral(":/artwork/glyphs.bmp"));
 
-        const QRect extent = Extent(image, kWhite, QRect(9 * cell, 0, 9, 18));
+        const QRect extent = Extent(image, White, QRect(9 * cell, 0, 9, 18));
 
         QCOMPARE(extent.top(), top);
         QCOMPARE(extent.bottom(), bottom);
@@ -169,15 +169,15 @@ private slots:
 
     void iconIsAPercentSign() {
         const QImage image = Load(QStringLiteral(":/artwork/icon.bmp"));
-        const QPointF upperRing = Centre(image, kGreen);
-        const QPointF slash = Centre(image, kYellow);
-        const QPointF lowerRing = Centre(image, kRed);
+        const QPointF upperRing = Centre(image, Green);
+        const QPointF slash = Centre(image, Yellow);
+        const QPointF lowerRing = Centre(image, Red);
         QVERIFY(upperRing.x() < 14 && upperRing.y() < 14);
         QVERIFY(lowerRing.x() > 18 && lowerRing.y() > 18);
         QVERIFY(qAbs(slash.x() - 15.5) < 2 && qAbs(slash.y() - 15.5) < 2);
         // Rings: their centres are holes of the ground colour.
-        QCOMPARE(image.pixel(upperRing.toPoint()), kBlue);
-        QCOMPARE(image.pixel(lowerRing.toPoint()), kBlue);
+        QCOMPARE(image.pixel(upperRing.toPoint()), Blue);
+        QCOMPARE(image.pixel(lowerRing.toPoint()), Blue);
     }
 };
 

@@ -18,11 +18,11 @@
 
 namespace {
 
-const QRgb kBackdrop = Backdrop::Magenta;
-const QRgb kBlue = Backdrop::Blue;
-const QSize kParentSize(120, 50);
-const QPoint kOrigin(2, 3);
-const QString kDigits = QStringLiteral("0123456789,.");
+const QRgb BackdropColour = Backdrop::Magenta;
+const QRgb Blue = Backdrop::Blue;
+const QSize ParentSize(120, 50);
+const QPoint Origin(2, 3);
+const QString Digits = QStringLiteral("0123456789,.");
 
 QRgb StripPixel(int x, int y) {
     return qRgb(100 + x, 50 + 8 * y, 77);
@@ -54,7 +54,7 @@ QImage Shot(QWidget& parent) {
 // falls inside the size the row was cut to.
 QImage Row(const QList<int>& sources, int cellWidth, QSize cutTo) {
     QImage row(int(sources.size()) * cellWidth, 18, QImage::Format_RGB32);
-    row.fill(kBlue);
+    row.fill(Blue);
     for (int i = 0; i < sources.size(); ++i) {
         for (int dx = 0; dx < cellWidth; ++dx) {
             for (int y = 0; y < 18; ++y) {
@@ -88,7 +88,7 @@ QString Mismatch(const QImage& shot, QRect bounds, QRect dest, const QImage& dra
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QPoint local = QPoint(x, y) - bounds.topLeft();
-            QRgb expected = kBackdrop;
+            QRgb expected = BackdropColour;
             if (bounds.contains(x, y) && dest.contains(local)) {
                 expected = drawn.pixel(local - dest.topLeft());
             }
@@ -126,7 +126,7 @@ private:
     void Place(TBitmapLabel& label, const QString& bitmapString, QSize size) {
         label.SetBaseBitmap(&strip);
         label.SetBitmapString(bitmapString);
-        label.SetBounds(kOrigin.x(), kOrigin.y(), size.width(), size.height());
+        label.SetBounds(Origin.x(), Origin.y(), size.width(), size.height());
     }
 
 private slots:
@@ -144,7 +144,7 @@ private slots:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void construction() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
 
         QCOMPARE(label.Width(), 100);
@@ -159,7 +159,7 @@ private slots:
         QVERIFY(label.BaseBitmap()->Empty());
         QCOMPARE(label.GlyphWidth(), 0);
         QCOMPARE(label.GlyphHeight(), 0);
-        QCOMPARE(label.Color(), QColor(kBlue));
+        QCOMPARE(label.Color(), QColor(Blue));
         QCOMPARE(label.Align(), alNone);
     }
 
@@ -184,7 +184,7 @@ private slots:
         QFETCH(bool, change);
         QFETCH(QStringList, requests);
         ProbeLabel label;
-        label.SetBitmapString(kDigits);
+        label.SetBitmapString(Digits);
         label.SetCaption(QStringLiteral("12"));
         label.requests.clear();
 
@@ -194,7 +194,7 @@ private slots:
             // Its own object is the unchanged value: not even copied.
             label.SetBaseBitmap(change ? &strip : label.BaseBitmap());
         } else if (property == QStringLiteral("BitmapString")) {
-            label.SetBitmapString(change ? QStringLiteral("0123") : kDigits);
+            label.SetBitmapString(change ? QStringLiteral("0123") : Digits);
         } else if (property == QStringLiteral("Caption")) {
             label.SetCaption(change ? QStringLiteral("1,2") : QStringLiteral("12"));
         } else {
@@ -251,9 +251,9 @@ private slots:
     // Through Qt's own repaints: only the stretch-mode change has the parent
     // paint beneath the label.
     void onlyTheStretchModeChangeErasesTheBackground() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        Place(label, kDigits, QSize(27, 18));
+        Place(label, Digits, QSize(27, 18));
         label.SetCaption(QStringLiteral("123"));
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -276,11 +276,11 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QString>("bitmapString");
         QTest::addColumn<QSize>("cell");
-        QTest::newRow("108 / 12") << QSize(108, 18) << kDigits << QSize(9, 18);
-        QTest::newRow("100 / 12 drops the remainder") << QSize(100, 18) << kDigits << QSize(8, 18);
+        QTest::newRow("108 / 12") << QSize(108, 18) << Digits << QSize(9, 18);
+        QTest::newRow("100 / 12 drops the remainder") << QSize(100, 18) << Digits << QSize(8, 18);
         QTest::newRow("'00' on 20 by 10") << QSize(20, 10) << QStringLiteral("00") << QSize(10, 10);
-        QTest::newRow("210 / 12") << QSize(210, 36) << kDigits << QSize(17, 36);
-        QTest::newRow("no picture") << QSize(0, 0) << kDigits << QSize(0, 0);
+        QTest::newRow("210 / 12") << QSize(210, 36) << Digits << QSize(17, 36);
+        QTest::newRow("no picture") << QSize(0, 0) << Digits << QSize(0, 0);
         // 'é' is two bytes of UTF-8, so the text is 13 long.
         QTest::newRow("length in bytes")
             << QSize(108, 18) << QStringLiteral("0123456789,é") << QSize(8, 18);
@@ -305,14 +305,14 @@ private slots:
     void cellSurvivesAnEmptyBitmapStringAndAnEmptiedPicture() {
         TBitmapLabel label;
         label.SetBaseBitmap(&strip);
-        label.SetBitmapString(kDigits);
+        label.SetBitmapString(Digits);
 
         label.SetBitmapString(QString());
         QCOMPARE(QSize(label.GlyphWidth(), label.GlyphHeight()), QSize(9, 18));
         label.SetBaseBitmap(nullptr);
         QVERIFY(label.BaseBitmap()->Empty());
         QCOMPARE(QSize(label.GlyphWidth(), label.GlyphHeight()), QSize(9, 18));
-        label.SetBitmapString(kDigits);
+        label.SetBitmapString(Digits);
         QCOMPARE(QSize(label.GlyphWidth(), label.GlyphHeight()), QSize(0, 0));
     }
 
@@ -323,7 +323,7 @@ private slots:
         skin.fill(qRgb(1, 2, 3));
         const QString path = SavedPicture(QStringLiteral("skin.bmp"), skin);
         ProbeLabel label;
-        RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"), kDigits,
+        RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"), Digits,
                            QStringLiteral("123"));
         label.requests.clear();
 
@@ -341,14 +341,14 @@ private slots:
     }
 
     void restoredFromTheShippedStrip() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        label.SetBounds(kOrigin.x(), kOrigin.y(), 27, 18);
+        label.SetBounds(Origin.x(), Origin.y(), 27, 18);
 
-        RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"), kDigits,
+        RestoreBitmapLabel(&label, QStringLiteral(":/artwork/glyphs.bmp"), Digits,
                            QStringLiteral("904"));
 
-        QCOMPARE(label.BitmapString(), kDigits);
+        QCOMPARE(label.BitmapString(), Digits);
         QCOMPARE(label.Caption(), QStringLiteral("904"));
         QCOMPARE(label.BaseBitmap()->Width(), 108);
         QCOMPARE(QSize(label.GlyphWidth(), label.GlyphHeight()), QSize(9, 18));
@@ -360,7 +360,7 @@ private slots:
         painter.drawImage(18, 0, glyphs, 36, 0, 9, 18);
         painter.end();
         const QString mismatch =
-            Mismatch(Shot(parent), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18), drawn);
+            Mismatch(Shot(parent), QRect(Origin, QSize(27, 18)), QRect(0, 0, 27, 18), drawn);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
@@ -379,48 +379,48 @@ private slots:
 
         const QList<int> one23{9, 18, 27};
         QTest::newRow("'12,345' on 54 by 18")
-            << kDigits << QStringLiteral("12,345") << true << 0 << int(alNone) << QSize(54, 18)
+            << Digits << QStringLiteral("12,345") << true << 0 << int(alNone) << QSize(54, 18)
             << QSize(54, 18) << QSize(54, 18) << 9 << QList<int>{9, 18, 90, 27, 36, 45}
             << QRect(0, 0, 54, 18);
         QTest::newRow("'1-2' skips the '-'")
-            << kDigits << QStringLiteral("1-2") << true << 0 << int(alNone) << QSize(54, 18)
+            << Digits << QStringLiteral("1-2") << true << 0 << int(alNone) << QSize(54, 18)
             << QSize(54, 18) << QSize(18, 18) << 9 << QList<int>{9, 18} << QRect(0, 0, 18, 18);
         QTest::newRow("empty caption")
-            << kDigits << QString() << true << 0 << int(alNone) << QSize(27, 18) << QSize(27, 18)
+            << Digits << QString() << true << 0 << int(alNone) << QSize(27, 18) << QSize(27, 18)
             << QSize(5, 20) << 9 << QList<int>{} << QRect(0, 0, 0, 18);
         QTest::newRow("'cannot read'")
-            << kDigits << QStringLiteral("cannot read") << true << 0 << int(alNone) << QSize(27, 18)
+            << Digits << QStringLiteral("cannot read") << true << 0 << int(alNone) << QSize(27, 18)
             << QSize(27, 18) << QSize(0, 18) << 9 << QList<int>{} << QRect(0, 0, 0, 18);
         QTest::newRow("'123' on 100 by 36, []")
-            << kDigits << QStringLiteral("123") << false << 0 << int(alNone) << QSize(100, 36)
+            << Digits << QStringLiteral("123") << false << 0 << int(alNone) << QSize(100, 36)
             << QSize(100, 36) << QSize(100, 36) << 9 << one23 << QRect(0, 0, 27, 18);
         QTest::newRow("'123' on 100 by 36, [smVertical]")
-            << kDigits << QStringLiteral("123") << false << int(smVertical) << int(alNone)
+            << Digits << QStringLiteral("123") << false << int(smVertical) << int(alNone)
             << QSize(100, 36) << QSize(100, 36) << QSize(100, 36) << 9 << one23
             << QRect(0, 0, 27, 36);
         QTest::newRow("'123' on 100 by 36, [smHorizontal]")
-            << kDigits << QStringLiteral("123") << false << int(smHorizontal) << int(alNone)
+            << Digits << QStringLiteral("123") << false << int(smHorizontal) << int(alNone)
             << QSize(100, 36) << QSize(100, 36) << QSize(100, 36) << 9 << one23
             << QRect(0, 0, 100, 18);
         QTest::newRow("'123' on 100 by 36, both")
-            << kDigits << QStringLiteral("123") << false << int(smHorizontal | smVertical)
+            << Digits << QStringLiteral("123") << false << int(smHorizontal | smVertical)
             << int(alNone) << QSize(100, 36) << QSize(100, 36) << QSize(100, 36) << 9 << one23
             << QRect(0, 0, 100, 36);
         QTest::newRow("'123' on 20 by 10, both: cut, then shrunk")
-            << kDigits << QStringLiteral("123") << false << int(smHorizontal | smVertical)
+            << Digits << QStringLiteral("123") << false << int(smHorizontal | smVertical)
             << int(alNone) << QSize(20, 10) << QSize(20, 10) << QSize(20, 10) << 9 << one23
             << QRect(0, 0, 20, 10);
         QTest::newRow("3 by 3 becomes 5 by 10")
-            << kDigits << QStringLiteral("1") << false << 0 << int(alNone) << QSize(3, 3)
+            << Digits << QStringLiteral("1") << false << 0 << int(alNone) << QSize(3, 3)
             << QSize(5, 10) << QSize(5, 10) << 9 << QList<int>{9} << QRect(0, 0, 9, 18);
         QTest::newRow("3 by 3 becomes 5 by 10, then its row's size")
-            << kDigits << QStringLiteral("1") << true << 0 << int(alNone) << QSize(3, 3)
+            << Digits << QStringLiteral("1") << true << 0 << int(alNone) << QSize(3, 3)
             << QSize(5, 10) << QSize(9, 18) << 9 << QList<int>{9} << QRect(0, 0, 9, 18);
         QTest::newRow("3 by 30 keeps its size")
-            << kDigits << QStringLiteral("1") << false << 0 << int(alNone) << QSize(3, 30)
+            << Digits << QStringLiteral("1") << false << 0 << int(alNone) << QSize(3, 30)
             << QSize(3, 30) << QSize(3, 30) << 9 << QList<int>{9} << QRect(0, 0, 9, 18);
         QTest::newRow("aligned to the top: no sizing")
-            << kDigits << QStringLiteral("123") << true << 0 << int(alTop) << QSize(60, 20)
+            << Digits << QStringLiteral("123") << true << 0 << int(alTop) << QSize(60, 20)
             << QSize(60, 20) << QSize(60, 20) << 9 << one23 << QRect(0, 0, 27, 18);
         QTest::newRow("a character twice in BitmapString: its first cell")
             << QStringLiteral("00") << QStringLiteral("0") << true << 0 << int(alNone)
@@ -445,7 +445,7 @@ private slots:
         QFETCH(int, cellWidth);
         QFETCH(QList<int>, sources);
         QFETCH(QRect, dest);
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
         Place(label, bitmapString, size);
         label.SetCaption(caption);
@@ -457,25 +457,25 @@ private slots:
 
         QCOMPARE(label.size(), sizeAfter);
         const QImage drawn = Stretched(Row(sources, cellWidth, cutTo), dest.size());
-        const QString mismatch = Mismatch(shot, QRect(kOrigin, size), dest, drawn);
+        const QString mismatch = Mismatch(shot, QRect(Origin, size), dest, drawn);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     // The fourth glyph is cut off by the old size and the label grows; the
     // next paint finds the new size and draws all four.
     void growsOverTwoPaints() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        Place(label, kDigits, QSize(27, 18));
+        Place(label, Digits, QSize(27, 18));
         label.SetCaption(QStringLiteral("1234"));
         const QList<int> sources{9, 18, 27, 36};
 
-        QString mismatch = Mismatch(Shot(parent), QRect(kOrigin, QSize(27, 18)),
-                                    QRect(0, 0, 27, 18), Row(sources, 9, QSize(27, 18)));
+        QString mismatch = Mismatch(Shot(parent), QRect(Origin, QSize(27, 18)), QRect(0, 0, 27, 18),
+                                    Row(sources, 9, QSize(27, 18)));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(label.size(), QSize(36, 18));
 
-        mismatch = Mismatch(Shot(parent), QRect(kOrigin, QSize(36, 18)), QRect(0, 0, 36, 18),
+        mismatch = Mismatch(Shot(parent), QRect(Origin, QSize(36, 18)), QRect(0, 0, 36, 18),
                             Row(sources, 9, QSize(36, 18)));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(label.size(), QSize(36, 18));
@@ -483,9 +483,9 @@ private slots:
 
     // The same growth through Qt's own repaints of a window on the screen.
     void followsItsCaptionOnScreen() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        Place(label, kDigits, QSize(27, 18));
+        Place(label, Digits, QSize(27, 18));
         label.SetCaption(QStringLiteral("123"));
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
@@ -499,10 +499,48 @@ private slots:
         QCOMPARE(label.size(), QSize(18, 18));
     }
 
-    void emptyBitmapStringShowsTheColour() {
+    // A figure that changes digits but keeps its width is drawn on the spot,
+    // only in the cells that changed; what the screen shows is what a full
+    // paint draws. Any other change waits for Qt's repaint.
+    void sameWidthChangeIsDrawnAtOnce() {
         Backdrop parent(kParentSize);
+        ProbeLabel label(&parent);
+        Place(label, kDigits, QSize(27, 18));
+        label.SetCaption(QStringLiteral("123"));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        Settle();
+        const auto screen = [&parent] {
+            return parent.screen()
+                ->grabWindow(parent.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        label.requests.clear();
+        parent.painted = QRegion();
+
+        label.SetCaption(QStringLiteral("1x53"));
+        QVERIFY(label.requests.isEmpty());
+        QString mismatch = Mismatch(screen(), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+                                    Row({9, 45, 27}, 9, QSize(27, 18)));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        Settle();
+        QVERIFY(parent.painted.isEmpty());
+        // A later full repaint draws the same.
+        mismatch = Mismatch(Shot(parent), QRect(kOrigin, QSize(27, 18)), QRect(0, 0, 27, 18),
+                            Row({9, 45, 27}, 9, QSize(27, 18)));
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+
+        label.SetCaption(QStringLiteral("1534"));
+        QCOMPARE(label.requests, QStringList{QStringLiteral("plain")});
+        Settle();
+        QCOMPARE(label.size(), QSize(36, 18));
+    }
+
+    void emptyBitmapStringShowsTheColour() {
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        Place(label, kDigits, QSize(30, 20));
+        Place(label, Digits, QSize(30, 20));
         label.SetBitmapString(QString());
         label.SetCaption(QStringLiteral("12"));
 
@@ -510,23 +548,23 @@ private slots:
 
         QCOMPARE(label.size(), QSize(30, 20));
         QImage colour(30, 20, QImage::Format_RGB32);
-        colour.fill(kBlue);
+        colour.fill(Blue);
         const QString mismatch =
-            Mismatch(shot, QRect(kOrigin, QSize(30, 20)), QRect(0, 0, 30, 20), colour);
+            Mismatch(shot, QRect(Origin, QSize(30, 20)), QRect(0, 0, 30, 20), colour);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void cellOfZeroDrawsNothingAndShrinksToNothing() {
-        Backdrop parent(kParentSize);
+        Backdrop parent(ParentSize);
         TBitmapLabel label(&parent);
-        label.SetBitmapString(kDigits);
-        label.SetBounds(kOrigin.x(), kOrigin.y(), 27, 18);
+        label.SetBitmapString(Digits);
+        label.SetBounds(Origin.x(), Origin.y(), 27, 18);
         label.SetCaption(QStringLiteral("12"));
 
         const QImage shot = Shot(parent);
 
         QCOMPARE(label.size(), QSize(0, 0));
-        const QString mismatch = Mismatch(shot, QRect(kOrigin, QSize(27, 18)), QRect(), QImage());
+        const QString mismatch = Mismatch(shot, QRect(Origin, QSize(27, 18)), QRect(), QImage());
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };

@@ -120,7 +120,7 @@ void AnswerChooser(const QString& name, std::function<void(QFileDialog*)> look =
     auto* poll = new QTimer(FOption);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, name, look] {
         QFileDialog* chooser = FOption->OpenDialog1;
-        if (!chooser->isVisible()) {
+        if (!chooser || !chooser->isVisible()) {
             return;
         }
         poll->deleteLater();
@@ -275,7 +275,14 @@ private slots:
     void fileChooserSetUp() {
         TProgramFixture program;
         QVERIFY(program.Start());
+        // Nothing of the chooser exists before the browse button is pressed.
+        QVERIFY(!FOption->OpenDialog1);
+        QVERIFY(!FOption->findChild<QFileDialog*>());
+        ShowDialog();
+        AnswerChooser(QString());
+        FOption->BRef->click();
         QFileDialog* chooser = FOption->OpenDialog1;
+        QVERIFY(chooser);
         QVERIFY(chooser->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(chooser->acceptMode(), QFileDialog::AcceptOpen);
         // Names that do not exist are taken as well.

@@ -91,6 +91,44 @@ private slots:
         QCOMPARE(Strip().pixel(30 + usage.width(), 0), Blue);
     }
 
+    // A later tick that changes some digits but not the width of a figure
+    // draws only those cells; the strip must show exactly what a full paint
+    // shows, also when Qt scales the window.
+    void changedDigitsAreDrawnExactly_data() {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("unscaled") << 1;
+        QTest::newRow("scaled twice") << 2;
+    }
+    void changedDigitsAreDrawnExactly() {
+        QFETCH(int, scale);
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        QTemporaryDir proc;
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        FHome = std::make_unique<QTemporaryDir>();
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
+        QVERIFY2(FLumetta->Start(proc.path()), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect().size(), QSize(210, 18) * scale);
+        const auto shown = [&](int left, const QByteArray& text) {
+            const QImage expected =
+                SkinPictures::ShippedRow(text).scaled(9 * int(text.size()) * scale, 18 * scale);
+            return Strip().copy(left * scale, 0, expected.width(), expected.height()) == expected;
+        };
+        QTRY_VERIFY(shown(104, "1,048,576") && shown(30, "25"));
+
+        // 150 of the next 200 ticks busy: 75 %; 1,049,600 free pages. The
+        // files are rewritten in place, under their bind mounts.
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  350 0 50 750 50 0 0 0 0 0\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
+        QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
+        // Right of the figures the background shows as before.
+        QCOMPARE(Strip().pixel((30 + 18) * scale, 0), Blue);
+    }
+
     void leftDragOnALabelMovesTheWindowWithTheCursor() {
         StartLumetta();
         const QPoint start = FLumetta->Rect().topLeft() + QPoint(40, 9);

@@ -2,9 +2,6 @@
 
 #include "core/Exception.h"
 
-#include <QFile>
-#include <sys/stat.h>
-
 namespace {
 int DigitValue(QChar c) {
     const char16_t u = c.unicode();
@@ -64,15 +61,4 @@ std::int32_t StrToInt(const QString& text) {
     }
     const auto bits = static_cast<std::uint32_t>(magnitude);
     return static_cast<std::int32_t>(negative ? 0u - bits : bits);
-}
-
-bool FileExists(const QString& fileName) {
-    if (fileName.isEmpty()) {
-        return false;
-    }
-    struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
-        return false;
-    }
-    return !S_ISDIR(info.st_mode);
 }

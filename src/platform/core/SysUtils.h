@@ -12,5 +12,6 @@ QString IntToStr(std::int64_t value);
 // an empty text, or a number out of range raises EConvertError.
 std::int32_t StrToInt(const QString& text);
 
-// True when a file (not a folder) of that name exists.
+// True when a file (not a folder) of that name exists. Each system has its
+// own implementation (linux/FileExists.cpp).
 bool FileExists(const QString& fileName);

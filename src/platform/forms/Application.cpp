@@ -1,13 +1,12 @@
 #include "forms/Application.h"
 
 #include "forms/FontSubstitutes.h"
-#include "forms/Form.h"
 #include "forms/MessageBox.h"
 #include "forms/SessionEnd.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 TApplication* Application = nullptr;
 
@@ -15,7 +14,7 @@ TApplication::TApplication()
     : FTitle(TitleFromExecutable(QCoreApplication::applicationFilePath())) {
     Application = this;
     // The program ends when its main form closes (Terminate), never on its
-    // own: Qt would quit when the last window it counts closes, a message
+    // own: Qt 6.4 would quit when the last window it counts closes, a message
     // box for one (the forms do not count), and its quit first asks every
     // window to close, which runs the main form's close handler.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -70,11 +69,22 @@ void TApplication::Terminate() {
 
 void TApplication::SetTaskbarButtonVisible(bool visible) {
     FTaskbarButtonVisible = visible;
+    QEvent change(TaskbarStateChange());
     for (const auto& form : FForms) {
-        if (auto* f = qobject_cast<TForm*>(form.get())) {
-            f->UpdateTaskbarState();
-        }
+        QCoreApplication::sendEvent(form.get(), &change);
     }
+}
+
+QEvent::Type TApplication::TaskbarStateChange() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QWidget* TApplication::MessageBoxOwner() const {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return FActiveForm;
 }
 
 void ShowWindow(HWND window, int command) {
@@ -86,7 +96,13 @@ void ShowWindow(HWND window, int command) {
 }
 
 void TApplication::ShowException(const Exception& error) {
-    ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'));
+    ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'),
+                   MessageBoxOwner());
+}
+
+void ShowMessage(const QString& text) {
+    ShowMessageBox(TMessageBoxKind::Information, Application->Title(), text,
+                   Application->MessageBoxOwner());
 }
 
 QString TApplication::TitleFromExecutable(const QString& path) {

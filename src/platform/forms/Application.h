@@ -2,6 +2,8 @@
 
 #include "core/Exception.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -53,10 +55,25 @@ public:
     }
 
     // The window that carries the program's taskbar button. Hiding it (see
-    // ShowWindow) takes every form of the program off the taskbar and pager.
+    // ShowWindow) takes every form of the program off the taskbar and pager:
+    // each form gets a TaskbarStateChange event and sees to its own window.
     HWND Handle() { return this; }
     bool TaskbarButtonVisible() const { return FTaskbarButtonVisible; }
     void SetTaskbarButtonVisible(bool visible);
+    static QEvent::Type TaskbarStateChange();
+
+    // The program's active form: the form that the focus last moved to from
+    // another form, or from none; nullptr while none is. Windows that are not
+    // forms, such as message boxes and the file chooser, do not take this
+    // place, so coming back from one of them is no activation of the form.
+    // The forms report it as they are activated and hidden.
+    QWidget* ActiveForm() const { return FActiveForm; }
+    void SetActiveForm(QWidget* form) { FActiveForm = form; }
+
+    // The window a message box stands in front of: the window active now, as
+    // a box's owner is on Windows. Right after another box or the file
+    // chooser, the focus may not be back yet: the active form then.
+    QWidget* MessageBoxOwner() const;
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
@@ -74,6 +91,7 @@ private:
 
     std::vector<std::unique_ptr<QWidget, FormDeleter>> FForms;
     QWidget* FMainForm = nullptr;
+    QPointer<QWidget> FActiveForm;
     QString FTitle;
     bool FTerminated = false;
     bool FTaskbarButtonVisible = true;
@@ -85,6 +103,9 @@ extern TApplication* Application;
 
 // Shows or hides a window: a form, or the application's own window.
 void ShowWindow(HWND window, int command);
+
+// The plain message box with an OK button, captioned with the application title.
+void ShowMessage(const QString& text);
 
 template <class T> void TApplication::CreateForm(T*& reference) {
     void* storage = ::operator new(sizeof(T));

@@ -1,7 +1,7 @@
 #include "forms/ControlEvents.h"
 
 #include "forms/Application.h"
-#include "forms/Form.h"
+#include "forms/ControlWindow.h"
 #include "forms/VirtualKeys.h"
 
 #include <QKeyEvent>
@@ -36,7 +36,8 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     // From the pointer's screen position, which the X server reports exactly,
     // and this control's origin as Qt has it now: a handler that converts
     // back with the same origin gets the pointer's true movement even while
-    // Qt's idea of the window's place lags behind the server's.
+    // Qt's idea of the window's place lags behind the server's (seen with
+    // Qt 6.4).
     const QPoint at = mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
     const TShiftState shift = mouse->modifiers();
     if (type == QEvent::MouseMove) {
@@ -53,8 +54,8 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     if (type != QEvent::MouseButtonRelease) {
         // A drag starts here: from the window's place as it is now, which the
         // window manager may have changed since.
-        if (auto* form = qobject_cast<TForm*>(control->window())) {
-            form->ForgetFramePosition();
+        if (auto* window = dynamic_cast<TControlWindow*>(control->window())) {
+            window->ForgetFramePosition();
         }
         if (OnMouseDown) {
             Application->Dispatch([&] { OnMouseDown(control, button, shift, at.x(), at.y()); });
@@ -65,8 +66,8 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
         Application->Dispatch([&] { OnMouseUp(control, button, shift, at.x(), at.y()); });
     }
     if (button == mbRight) {
-        if (auto* form = qobject_cast<TForm*>(control->window())) {
-            form->PopupAt(mouse->globalPosition().toPoint());
+        if (auto* window = dynamic_cast<TControlWindow*>(control->window())) {
+            window->PopupAt(mouse->globalPosition().toPoint());
         }
     }
     return true;

@@ -2,27 +2,12 @@
 
 #include "forms/Application.h"
 #include "forms/MenuStyle.h"
-#include "forms/linux/X11WindowState.h"
+#include "forms/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QWindow>
-
-namespace {
-// The form that the focus last moved to from another form, or from none.
-// Windows that are not forms, such as message boxes and the file chooser, do
-// not take this place: coming back from one of them does not activate the
-// form again.
-QPointer<TForm>& FocusedForm() {
-    static QPointer<TForm> form;
-    return form;
-}
-} // namespace
-
-TForm* TForm::ActiveForm() {
-    return FocusedForm();
-}
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -42,7 +27,7 @@ void TForm::MoveFrame(const QPoint& position) {
     FFramePos = position;
     FFramePosKnown = isVisible();
     // On a shown window straight to the window: QWidget::move compares with
-    // Qt's idea of the place, which may be stale.
+    // Qt's idea of the place, which may be stale (seen with Qt 6.4).
     if (QWindow* window = windowHandle(); window && isVisible()) {
         window->setFramePosition(position);
     } else {
@@ -161,7 +146,8 @@ void TForm::RecreateWnd() {
     if (!FWindowMade) {
         return;
     }
-    // Qt makes the native window anew when the flags change; it then is hidden.
+    // Qt 6.4 makes the native window anew when the flags change; it then is
+    // hidden.
     const bool wasVisible = isVisible();
     const QPoint frame = FramePosition();
     const QSize client = size();
@@ -251,8 +237,8 @@ bool TForm::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Hide:
         // Shown again, it is activated again.
-        if (FocusedForm() == this) {
-            FocusedForm() = nullptr;
+        if (Application && Application->ActiveForm() == this) {
+            Application->SetActiveForm(nullptr);
         }
         ForgetFramePosition();
         break;
@@ -266,8 +252,13 @@ bool TForm::event(QEvent* event) {
     if (Mouse.Route(this, event)) {
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && FocusedForm() != this) {
-        FocusedForm() = this;
+    if (event->type() == TApplication::TaskbarStateChange()) {
+        UpdateTaskbarState();
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && Application &&
+        Application->ActiveForm() != this) {
+        Application->SetActiveForm(this);
         if (OnActivate) {
             Application->Dispatch([&] { OnActivate(this); });
         }

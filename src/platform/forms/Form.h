@@ -2,6 +2,7 @@
 
 #include "core/Types.h"
 #include "forms/ControlEvents.h"
+#include "forms/ControlWindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -31,7 +32,7 @@ using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
 // A top-level window. Its native window is made when it is first shown, from
 // the parameters that CreateParams gives, and made anew when the form style
 // changes. Left and Top are the outer top-left corner on the screen.
-class TForm : public QWidget {
+class TForm : public QWidget, public TControlWindow {
     Q_OBJECT
 
 public:
@@ -48,7 +49,7 @@ public:
     void SetClientSize(int width, int height);
     // The window manager may have placed or moved the window since the
     // program last set its place: the next Left or Top asks the X server.
-    void ForgetFramePosition() { FFramePosKnown = false; }
+    void ForgetFramePosition() override { FFramePosKnown = false; }
     // A point in client coordinates on the screen.
     TPoint ClientToScreen(const TPoint& point) const;
 
@@ -66,7 +67,7 @@ public:
     QMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu* menu);
     // Opens the popup menu, if any, with its top-left corner at a screen point.
-    void PopupAt(const QPoint& globalPos);
+    void PopupAt(const QPoint& globalPos) override;
 
     // Visible, in front and active.
     void Show();
@@ -74,20 +75,19 @@ public:
     // hiding for any other.
     void Close();
 
-    // When the form becomes the program's active form: it is shown and
-    // activated, or the user comes to it from another form. Coming back from
-    // a message box or the file chooser is no activation of the form.
+    // When the form becomes the program's active form (see
+    // TApplication::ActiveForm): it is shown and activated, or the user comes
+    // to it from another form. Coming back from a message box or the file
+    // chooser is no activation of the form.
     TNotifyEvent OnActivate;
-    // The program's active form in that sense, or nullptr while none is.
-    static TForm* ActiveForm();
     TCloseEvent OnClose;
     TMouseEvents Mouse;
 
     void setVisible(bool visible) override;
 
     // Keeps the window off the taskbar and pager while the application's own
-    // window is hidden; the window manager forgets this whenever Qt maps the
-    // window again.
+    // window is hidden; the window manager forgets this whenever Qt 6.4 maps
+    // the window again.
     void UpdateTaskbarState();
 
 protected:

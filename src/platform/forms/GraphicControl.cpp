@@ -3,7 +3,10 @@
 #include "forms/Application.h"
 #include "graphics/Canvas.h"
 
+#include <QBackingStore>
 #include <QPainter>
+#include <QWindow>
+#include <cmath>
 
 TGraphicControl::TGraphicControl(QWidget* parent)
     : QWidget(parent), FCanvas(std::make_unique<TCanvas>()) {
@@ -54,7 +57,7 @@ void TGraphicControl::SetAlign(TAlign value) {
 }
 
 TColor TGraphicControl::Color() const {
-    // Qt hands the parent's palette down to its children, so the control's own
+    // Qt 6.4 hands the parent's palette down to its children, so the control's own
     // palette holds the parent's colour.
     return FParentColor ? palette().color(QPalette::Window) : FColor;
 }
@@ -81,7 +84,7 @@ void TGraphicControl::UpdateOpaqueAttribute() {
 }
 
 void TGraphicControl::Invalidate() {
-    // Qt paints what lies beneath a widget only while the widget does not
+    // Qt 6.4 paints what lies beneath a widget only while the widget does not
     // claim its whole area. Without csOpaque the claim is dropped already; it
     // must stay dropped until this repaint has run, even when csOpaque comes
     // back in the meantime.
@@ -90,30 +93,33 @@ void TGraphicControl::Invalidate() {
     }
     update();
     // A repaint of this area of the form draws the controls lying over this
-    // one again, over its new pixels. Qt leaves the area of an opaque sibling
+    // one again, over its new pixels. Qt 6.4 leaves the area of an opaque sibling
     // out of the repaint of what lies beneath it, so each is asked itself;
     // otherwise it would go on showing what it drew over the old picture.
-    QWidget* parent = parentWidget();
-    if (!parent) {
-        return;
-    }
-    // Qt keeps a parent's children in stacking order, the topmost last.
-    const QObjectList& siblings = parent->children();
-    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
-        auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
-        if (!sibling || sibling->isWindow() || sibling->isHidden()) {
-            continue;
-        }
-        const QRect overlap = sibling->geometry() & geometry();
-        if (!overlap.isEmpty()) {
-            sibling->update(overlap.translated(-sibling->pos()));
-        }
+    for (QWidget* sibling : SiblingsAbove()) {
+        sibling->update((sibling->geometry() & geometry()).translated(-sibling->pos()));
     }
 }
 
-void TGraphicControl::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setClipRect(rect());
+QList<QWidget*> TGraphicControl::SiblingsAbove() const {
+    QList<QWidget*> above;
+    const QWidget* parent = parentWidget();
+    if (!parent) {
+        return above;
+    }
+    // Qt 6.4 keeps a parent's children in stacking order, the topmost last.
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+        auto* sibling = qobject_cast<QWidget*>(siblings.at(i));
+        if (sibling && !sibling->isWindow() && !sibling->isHidden() &&
+            sibling->geometry().intersects(geometry())) {
+            above.append(sibling);
+        }
+    }
+    return above;
+}
+
+void TGraphicControl::PaintWith(QPainter& painter) {
     struct Binding {
         TCanvas* canvas;
         Binding(TCanvas* c, QPainter* p) : canvas(c) { canvas->SetPainter(p); }
@@ -126,10 +132,54 @@ void TGraphicControl::paintEvent(QPaintEvent*) {
     } else {
         Paint();
     }
+}
+
+void TGraphicControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    PaintWith(painter);
     if (FErasePending) {
         FErasePending = false;
         UpdateOpaqueAttribute();
     }
+}
+
+bool TGraphicControl::PaintNow(const QRegion& area) {
+    QWidget* top = window();
+    if (top == this || !FControlStyle.testFlag(csOpaque) || FErasePending || !isVisible() ||
+        !SiblingsAbove().isEmpty()) {
+        return false;
+    }
+    QWindow* handle = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!handle || !handle->isExposed() || !store || store->size() != top->size()) {
+        return false;
+    }
+    // At a fractional scale a control's edges fall inside device pixels that
+    // Qt's own repaint shares out between the control and what lies beneath;
+    // only whole-number scales map the control onto whole pixels alone.
+    const qreal ratio = handle->devicePixelRatio();
+    if (ratio != std::floor(ratio)) {
+        return false;
+    }
+    const QRegion painted = area & rect();
+    if (painted.isEmpty()) {
+        return true;
+    }
+    const QPoint offset = mapTo(top, QPoint(0, 0));
+    const QRegion region = painted.translated(offset);
+    // The backing store gets the same pixels as a repaint would draw, so that
+    // a later expose, which Qt serves from it, shows them too.
+    store->beginPaint(region);
+    {
+        QPainter painter(store->paintDevice());
+        painter.translate(offset);
+        painter.setClipRegion(painted);
+        PaintWith(painter);
+    }
+    store->endPaint();
+    store->flush(region, handle);
+    return true;
 }
 
 bool TGraphicControl::event(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class QPainter;
 class TCanvas;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
@@ -70,6 +71,15 @@ public:
     // the controls lying over it repaint where they overlap it.
     virtual void Invalidate();
 
+    // Paints area (in the control's coordinates) at once, straight into its
+    // window's backing store, and sends only that area to the screen: no paint
+    // event, no repaint of anything else. Returns false, having painted
+    // nothing, where the control cannot be painted alone: it or its window is
+    // not on the screen, the window's scale factor is not a whole number,
+    // csOpaque is off or an erasing repaint is pending, or a visible sibling
+    // lies over it. The caller then invalidates.
+    bool PaintNow(const QRegion& area);
+
 protected:
     virtual void Paint() {}
 
@@ -78,6 +88,10 @@ protected:
 
 private:
     void UpdateOpaqueAttribute();
+    // Runs Paint with the canvas bound to painter, reporting its errors.
+    void PaintWith(QPainter& painter);
+    // The visible siblings that lie over the control, lowest first.
+    QList<QWidget*> SiblingsAbove() const;
 
     std::unique_ptr<TCanvas> FCanvas;
     TControlStyle FControlStyle;

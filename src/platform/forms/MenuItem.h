@@ -6,8 +6,8 @@
 #include <QMenu>
 
 // A popup menu command. Its check mark changes only when the program sets
-// it, as OnClick does for a toggling command; Qt's own toggling on a click is
-// undone before OnClick runs.
+// it, as OnClick does for a toggling command; Qt's own toggling on a click
+// (Qt 6.4) is undone before OnClick runs.
 class TMenuItem : public QAction {
     Q_OBJECT
 

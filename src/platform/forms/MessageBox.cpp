@@ -1,9 +1,5 @@
 #include "forms/MessageBox.h"
 
-#include "forms/Application.h"
-#include "forms/Form.h"
-
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -20,28 +16,17 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
     return old;
 }
 
-void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text) {
+void ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
+                    QWidget* ownerWindow) {
     if (Hook()) {
         Hook()(kind, caption, text);
         return;
     }
-    // The window active now owns the box, as a box's owner does on Windows:
-    // the box stands in front of it, and the owner has the focus again once
-    // the box is gone, which the window manager alone does not promise. Right
-    // after another box or the file chooser, the focus may not be back yet:
-    // the active form owns it then.
-    QPointer<QWidget> owner = QApplication::activeWindow();
-    if (!owner) {
-        owner = TForm::ActiveForm();
-    }
+    const QPointer<QWidget> owner = ownerWindow;
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
     box.exec();
     if (owner && owner->isVisible()) {
         owner->activateWindow();
     }
-}
-
-void ShowMessage(const QString& text) {
-    ShowMessageBox(TMessageBoxKind::Information, Application->Title(), text);
 }

@@ -18,7 +18,7 @@ constexpr quint32 BI_RLE4 = 2;
 constexpr quint32 BI_BITFIELDS = 3;
 constexpr quint32 BI_ALPHABITFIELDS = 6;
 
-// Qt's BMP reader fills the rows that a cut-off file lacks instead of
+// Qt 6.4's BMP reader fills the rows that a cut-off file lacks instead of
 // failing, so the length that the headers promise is checked against the
 // file first. Compressed pixel data states its length in the header; a file
 // without that figure, or with an encoding Qt does not read, is left to Qt.

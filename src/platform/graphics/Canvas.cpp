@@ -8,7 +8,8 @@
 namespace {
 // Every target pixel takes the source pixel under its centre, so whole pixels
 // are repeated or dropped and no colour is ever mixed. Qt's own fast scaling
-// samples in much the same way, but its rounding is not promised anywhere.
+// samples in much the same way in Qt 6.4, but its rounding is not promised
+// anywhere.
 QImage ScaledNearest(const QImage& source, int width, int height) {
     const QImage from = source.convertToFormat(QImage::Format_RGB32);
     QImage to(width, height, QImage::Format_RGB32);

@@ -1,5 +1,6 @@
 #include "registry/DynData.h"
 
+#include "core/LittleEndian.h"
 #include "stats/PerfStats.h"
 
 namespace {
@@ -36,10 +37,6 @@ std::optional<QByteArray> ReadDynData(TDynDataKey key, const QString& name) {
     if (!figure) {
         return std::nullopt;
     }
-    const auto bits = static_cast<std::uint32_t>(*figure);
-    QByteArray data(DynDataValueSize, '\0');
-    for (int i = 0; i < DynDataValueSize; ++i) {
-        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
-    return data;
+    static_assert(DynDataValueSize == 4);
+    return PackLittleEndian32(static_cast<std::uint32_t>(*figure));
 }

@@ -1,5 +1,7 @@
 #include "registry/HiveText.h"
 
+#include "core/LittleEndian.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -111,14 +113,6 @@ QByteArray Utf16ToUtf8(const QByteArray& data) {
         .toUtf8();
 }
 
-QByteArray DwordData(std::uint32_t value) {
-    QByteArray data(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        data[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return data;
-}
-
 // Parses the data after "=" of a value line; may pull continuation lines.
 std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines, qsizetype& index,
                                    bool utf16Strings) {
@@ -135,7 +129,7 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines
         if (!IsHexDigits(digits, 8)) {
             return std::nullopt;
         }
-        return TRegValue{REG_DWORD, DwordData(digits.toUInt(nullptr, 16))};
+        return TRegValue{REG_DWORD, PackLittleEndian32(digits.toUInt(nullptr, 16))};
     }
     if (reader.Take(QLatin1StringView("hex"))) {
         std::uint32_t type = REG_BINARY;
@@ -232,10 +226,7 @@ QString ValueLine(const THive::TNamedValue& value) {
         return name + QLatin1Char('=') + Escaped(QString::fromUtf8(v.Data));
     }
     if (v.Type == REG_DWORD && v.Data.size() == 4) {
-        std::uint32_t number = 0;
-        for (int i = 3; i >= 0; --i) {
-            number = (number << 8) | static_cast<uchar>(v.Data.at(i));
-        }
+        const std::uint32_t number = UnpackLittleEndian32(v.Data);
         return name + QStringLiteral("=dword:%1").arg(number, 8, 16, QLatin1Char('0'));
     }
     const QString head = v.Type == REG_BINARY ? QStringLiteral("=hex:")

@@ -1,6 +1,7 @@
 #include "registry/Registry.h"
 
 #include "core/Exception.h"
+#include "core/LittleEndian.h"
 #include "registry/DynData.h"
 #include "registry/HiveFile.h"
 #include "stats/PerfStats.h"
@@ -18,12 +19,7 @@ QString HivePath(const QString& path) {
 }
 
 QByteArray DwordData(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    QByteArray data(4, '\0');
-    for (int i = 0; i < 4; ++i) {
-        data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
-    return data;
+    return PackLittleEndian32(static_cast<std::uint32_t>(value));
 }
 } // namespace
 
@@ -155,11 +151,7 @@ std::int32_t TRegistry::ReadInteger(const QString& name) {
         throw ERegistryException::InvalidDataType(name);
     }
     const QByteArray data = LiveData(name, *value);
-    std::uint32_t bits = 0;
-    for (qsizetype i = data.size() - 1; i >= 0; --i) {
-        bits = (bits << 8) | static_cast<unsigned char>(data.at(i));
-    }
-    return static_cast<std::int32_t>(bits);
+    return static_cast<std::int32_t>(UnpackLittleEndian32(data));
 }
 
 bool TRegistry::ReadBool(const QString& name) {

@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+class TProcFile;
 
 // The live performance statistics behind the HKEY_DYN_DATA root. The
 // processor usage is the difference between two readings of the system's
@@ -16,6 +19,7 @@ public:
     // The folder the counters are read from: /proc on Linux. Tests give a
     // folder of captured samples instead.
     explicit TPerfStats(QString sourceFolder = DefaultSourceFolder());
+    ~TPerfStats();
     static QString DefaultSourceFolder();
 
     const QString& SourceFolder() const { return FSourceFolder; }
@@ -31,7 +35,7 @@ public:
 
     // The number of free pages of physical memory, at most INT32_MAX.
     // Nothing when the figure cannot be read.
-    std::optional<std::int32_t> FreePages() const;
+    std::optional<std::int32_t> FreePages();
 
     // The process's one source.
     static TPerfStats& Process();
@@ -42,6 +46,10 @@ public:
 
 private:
     QString FSourceFolder;
+    // The two files, kept for the source's life so that a reading costs as
+    // little as the system allows.
+    std::unique_ptr<TProcFile> FStatFile;
+    std::unique_ptr<TProcFile> FMeminfoFile;
     std::optional<TCpuTimes> FBaseline;
     int FLastPercent = 0;
 };

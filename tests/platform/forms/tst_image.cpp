@@ -9,8 +9,8 @@
 
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb Green = qRgb(0, 255, 0);
 
 class CountingImage : public TImage {
 public:
@@ -26,11 +26,11 @@ protected:
 
 // A red picture with one green pixel at its top-left corner.
 void Draw(TBitmap* bitmap, int width, int height) {
-    bitmap->Canvas()->Brush.Color = QColor(kRed);
+    bitmap->Canvas()->Brush.Color = QColor(Red);
     bitmap->SetWidth(width);
     bitmap->SetHeight(height);
     bitmap->Canvas()->FillRect(Rect(0, 0, width, height));
-    bitmap->Canvas()->Brush.Color = QColor(kGreen);
+    bitmap->Canvas()->Brush.Color = QColor(Green);
     bitmap->Canvas()->FillRect(Rect(0, 0, 1, 1));
 }
 
@@ -52,9 +52,9 @@ private slots:
             for (int x = 0; x < shot.width(); ++x) {
                 QRgb expected = Backdrop::Magenta;
                 if (x == 2 && y == 1) {
-                    expected = kGreen;
+                    expected = Green;
                 } else if (QRect(2, 1, 4, 3).contains(x, y)) {
-                    expected = kRed;
+                    expected = Red;
                 }
                 QCOMPARE(shot.pixel(x, y), expected);
             }
@@ -90,7 +90,7 @@ private slots:
         Settle();
 
         QCOMPARE(image.paints, 1);
-        QCOMPARE(parent.grab().toImage().pixel(2, 2), kGreen);
+        QCOMPARE(parent.grab().toImage().pixel(2, 2), Green);
     }
 };
 

@@ -50,8 +50,7 @@ private slots:
         });
 
         if (error) {
-            ShowMessageBox(TMessageBoxKind::Error, QStringLiteral("Lumetta"),
-                           QStringLiteral("'abc' は整数ではありません."));
+            FApplication->ShowException(Exception(QStringLiteral("'abc' は整数ではありません")));
         } else {
             ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
         }

@@ -165,7 +165,7 @@ BmpFile BmpRle8(const QList<QByteArray>& rows, const QList<QRgb>& palette) {
     return {int(rows[0].size()), int(rows.size()), 8, 1, false, palette, data};
 }
 
-const QList<QRgb> kPalette16 = {
+const QList<QRgb> Palette16 = {
     qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
     qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
     qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
@@ -237,7 +237,7 @@ private slots:
         four.setPixel(1, 1, qRgb(0, 0, 0));
         four.setPixel(2, 1, qRgb(0, 0, 255));
         QTest::newRow("4 bits, standard palette")
-            << Bmp4({"c9f", "f0c"}, kPalette16).Bytes() << four;
+            << Bmp4({"c9f", "f0c"}, Palette16).Bytes() << four;
 
         const QImage picture = Picture({"abcde", "fghij", "klmno"});
         QTest::newRow("24 bits") << Bmp24(picture).Bytes() << picture;

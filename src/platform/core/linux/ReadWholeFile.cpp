@@ -1,6 +1,7 @@
 #include "core/linux/ReadWholeFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,40 +10,43 @@ namespace {
 constexpr qsizetype Limit = 64 * 1024 * 1024;
 }
 
-TFileContents ReadWholeFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return {{}, errno};
-    }
-    TFileContents result;
+int ReadWholeDescriptor(int fd, QByteArray& buffer) {
     qsizetype used = 0;
-    result.Data.resize(4096);
+    // resize() within the capacity neither allocates nor clears.
+    buffer.resize(std::max<qsizetype>(buffer.capacity(), 4096));
     for (;;) {
-        if (used == result.Data.size()) {
-            if (result.Data.size() >= Limit) {
-                result.Error = EFBIG;
-                break;
+        if (used == buffer.size()) {
+            if (buffer.size() >= Limit) {
+                buffer.clear();
+                return EFBIG;
             }
-            result.Data.resize(result.Data.size() * 2);
+            buffer.resize(buffer.size() * 2);
         }
-        const ssize_t count = ::read(fd, result.Data.data() + used, result.Data.size() - used);
+        const ssize_t count = ::pread(fd, buffer.data() + used, buffer.size() - used, used);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            result.Error = errno;
-            break;
+            const int error = errno;
+            buffer.clear();
+            return error;
         }
         if (count == 0) {
             break;
         }
         used += count;
     }
-    ::close(fd);
-    if (!result.Ok()) {
-        result.Data.clear();
-    } else {
-        result.Data.truncate(used);
+    buffer.truncate(used);
+    return 0;
+}
+
+TFileContents ReadWholeFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {{}, errno};
     }
+    TFileContents result;
+    result.Error = ReadWholeDescriptor(fd, result.Data);
+    ::close(fd);
     return result;
 }

@@ -16,3 +16,9 @@ struct TFileContents {
 // Refuses files above a limit far beyond any real /proc file or hive, so that
 // a runaway file cannot exhaust memory; that failure is reported as EFBIG.
 TFileContents ReadWholeFile(const QString& path);
+
+// The same loop over an open descriptor, from its offset 0 with pread(2), so
+// that a descriptor kept open reads its file anew each time. The buffer keeps
+// its capacity from call to call; its size becomes the bytes read. Returns 0
+// or the errno of the failure.
+int ReadWholeDescriptor(int fd, QByteArray& buffer);

@@ -1,5 +1,7 @@
 #include "registry/HiveFile.h"
 
+#include "core/linux/DurableWrite.h"
+#include "core/linux/FileDescriptor.h"
 #include "core/linux/ReadWholeFile.h"
 #include "registry/HiveText.h"
 
@@ -17,31 +19,6 @@
 #include <unistd.h>
 
 namespace {
-// Owns one file descriptor.
-class TFd {
-public:
-    explicit TFd(int fd) : FFd(fd) {}
-    ~TFd() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return FFd; }
-    explicit operator bool() const { return FFd >= 0; }
-    // Closes now, reporting what close() says: on some file systems a failed
-    // write only shows up there.
-    bool Close() {
-        const int fd = FFd;
-        FFd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int FFd;
-};
-
 QByteArray Native(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -49,16 +26,6 @@ QByteArray Native(const QString& path) {
 THiveFile::TBeforeReplaceHook& BeforeReplaceHook() {
     static THiveFile::TBeforeReplaceHook hook;
     return hook;
-}
-
-// Makes a folder's entry in its parent durable. Some file systems cannot sync
-// a folder at all (EINVAL); there is nothing better to do on those.
-bool SyncFolder(const QString& folder) {
-    TFd fd(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) {
-        return false;
-    }
-    return ::fsync(fd.Get()) == 0 || errno == EINVAL;
 }
 
 // mkdir -p. New folders get mode 0700, as a configuration folder should.
@@ -83,21 +50,6 @@ bool MakeFolders(const QString& folder) {
     }
     struct stat info {};
     return ::stat(Native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const QByteArray& data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t count = ::write(fd, data.constData() + done, data.size() - done);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += count;
-    }
-    return true;
 }
 
 // Renames without ever replacing an existing file.
@@ -135,15 +87,11 @@ bool MoveAside(const QString& path) {
     return false;
 }
 
-QString TempPrefix(const QString& path) {
-    return QFileInfo(path).fileName() + QStringLiteral(".tmp-");
-}
-
 // Called under the lock, when no other writer can be half-way: any new file
 // still lying about was left by a writer that died before its rename.
 void RemoveLeftovers(const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
-    const QByteArray prefix = Native(TempPrefix(path));
+    const QByteArray prefix = Native(NewFilePrefix(path));
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(Native(folder).constData()), ::closedir);
     if (!dir) {
         return;
@@ -153,27 +101,6 @@ void RemoveLeftovers(const QString& path) {
             ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
         }
     }
-}
-
-// The new contents as a complete, synced file beside the hive; its name, or
-// nothing when it could not be written.
-std::optional<QString> WriteNewFile(const QString& path, const QByteArray& data) {
-    const QString name = QFileInfo(path).absolutePath() + QLatin1Char('/') + TempPrefix(path) +
-                         QString::number(::getpid());
-    TFd fd(::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd) {
-        return std::nullopt;
-    }
-    // Keep the permissions someone gave the hive; a new one gets the umask's.
-    struct stat old {};
-    if (::stat(Native(path).constData(), &old) == 0) {
-        ::fchmod(fd.Get(), old.st_mode & 07777);
-    }
-    if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
-        ::unlink(Native(name).constData());
-        return std::nullopt;
-    }
-    return name;
 }
 } // namespace
 
@@ -206,8 +133,8 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!MakeFolders(folder)) {
         return TUpdateResult::NoFolder;
     }
-    TFd lock(::open(Native(FPath + QStringLiteral(".lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    TFileDescriptor lock(::open(Native(FPath + QStringLiteral(".lock")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock) {
         return TUpdateResult::Failed;
     }
@@ -249,11 +176,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (BeforeReplaceHook() && !BeforeReplaceHook()(*newFile)) {
         return TUpdateResult::Failed;
     }
-    if (::rename(Native(*newFile).constData(), Native(FPath).constData()) != 0) {
-        ::unlink(Native(*newFile).constData());
-        return TUpdateResult::Failed;
-    }
-    return SyncFolder(folder) ? TUpdateResult::Done : TUpdateResult::Failed;
+    return ReplaceWithNewFile(*newFile, FPath) ? TUpdateResult::Done : TUpdateResult::Failed;
 }
 
 THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {

@@ -1,6 +1,6 @@
 #include "stats/PerfStats.h"
 
-#include "core/linux/ReadWholeFile.h"
+#include "stats/linux/ProcFile.h"
 #include "stats/linux/ProcMeminfo.h"
 #include "stats/linux/ProcStat.h"
 
@@ -18,7 +18,12 @@ std::unique_ptr<TPerfStats>& ProcessSource() {
 
 // /proc/stat and /proc/meminfo rather than sysinfo(2): containers (lxcfs)
 // virtualise these two files but not the system call.
-TPerfStats::TPerfStats(QString sourceFolder) : FSourceFolder(std::move(sourceFolder)) {}
+TPerfStats::TPerfStats(QString sourceFolder)
+    : FSourceFolder(std::move(sourceFolder)),
+      FStatFile(std::make_unique<TProcFile>(FSourceFolder + QStringLiteral("/stat"))),
+      FMeminfoFile(std::make_unique<TProcFile>(FSourceFolder + QStringLiteral("/meminfo"))) {}
+
+TPerfStats::~TPerfStats() = default;
 
 bool TPerfStats::Available() const {
     struct stat info {};
@@ -31,11 +36,11 @@ QString TPerfStats::DefaultSourceFolder() {
 }
 
 std::optional<std::int32_t> TPerfStats::ProcessorUsage(bool start) {
-    const TFileContents file = ReadWholeFile(FSourceFolder + QStringLiteral("/stat"));
-    if (!file.Ok()) {
+    const QByteArrayView file = FStatFile->Read();
+    if (file.isNull()) {
         return std::nullopt;
     }
-    const std::optional<TCpuTimes> now = ParseCpuTimes(file.Data);
+    const std::optional<TCpuTimes> now = ParseCpuTimes(file);
     if (!now) {
         return std::nullopt;
     }
@@ -45,12 +50,12 @@ std::optional<std::int32_t> TPerfStats::ProcessorUsage(bool start) {
     return FLastPercent;
 }
 
-std::optional<std::int32_t> TPerfStats::FreePages() const {
-    const TFileContents file = ReadWholeFile(FSourceFolder + QStringLiteral("/meminfo"));
-    if (!file.Ok()) {
+std::optional<std::int32_t> TPerfStats::FreePages() {
+    const QByteArrayView file = FMeminfoFile->Read();
+    if (file.isNull()) {
         return std::nullopt;
     }
-    const std::optional<std::uint64_t> kb = ParseMemFreeKb(file.Data);
+    const std::optional<std::uint64_t> kb = ParseMemFreeKb(file);
     if (!kb) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
-#include "forms/linux/X11WindowState.h"
+#include "forms/WindowSystem.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -21,7 +22,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 // The connection to the X server, or nothing when the window is not on an
-// X11 screen. Qt's offscreen platform also answers to the X11 interface,
+// X11 screen. Qt's offscreen platform also answers to the X11 interface (Qt 6.4),
 // without a connection.
 xcb_connection_t* Connection(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -55,6 +56,26 @@ QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
     return frame;
 }
 } // namespace
+
+void PreferNativeWindowSystem() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        return;
+    }
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
+    }
+}
+
+void PreferLeanEventLoop() {
+    // With GLib's dispatcher (Qt 6.4), every pass of the loop goes through
+    // GLib's sources and wakes the thread more often than the timer asks.
+    qputenv("QT_NO_GLIB", QByteArrayLiteral("1"));
+    // A shared-memory put (Qt 6.4) waits for the server's completion event,
+    // which wakes Qt's event reader thread and then the main thread once more
+    // for every repaint. The strip's few hundred bytes gain nothing from
+    // shared memory.
+    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+}
 
 void SetSkipTaskbarAndPager(QWidget* window) {
     xcb_connection_t* connection = Connection(window);

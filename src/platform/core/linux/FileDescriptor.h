@@ -1,0 +1,28 @@
+#pragma once
+
+#include <unistd.h>
+
+// Owns one file descriptor and closes it when it goes.
+class TFileDescriptor {
+public:
+    explicit TFileDescriptor(int fd) : FFd(fd) {}
+    ~TFileDescriptor() {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+    }
+    TFileDescriptor(const TFileDescriptor&) = delete;
+    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    int Get() const { return FFd; }
+    explicit operator bool() const { return FFd >= 0; }
+    // Closes now, reporting what close() says: on some file systems a failed
+    // write only shows up there.
+    bool Close() {
+        const int fd = FFd;
+        FFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int FFd;
+};

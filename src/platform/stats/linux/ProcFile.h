@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+// One statistics file, read whole at every reading. A file of the proc file
+// system stays open between readings and is read again from its start with
+// pread(2): one system call a reading instead of three, and no allocation. Any
+// other file (captured samples, or a sample bind-mounted over /proc/stat) is
+// opened anew each time, since it may have been replaced in the meantime.
+class TProcFile {
+public:
+    explicit TProcFile(QString path);
+    ~TProcFile();
+    TProcFile(const TProcFile&) = delete;
+    TProcFile& operator=(const TProcFile&) = delete;
+
+    // The file's contents, valid until the next reading; nothing (a null
+    // view) when the file cannot be opened or read.
+    QByteArrayView Read();
+
+private:
+    void Close();
+
+    QString FPath;
+    int FKept = -1;
+    QByteArray FBuffer;
+};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a settings file of about 1 MB in each shape a file can take (many
 // values in one key, many keys, one long value continued over thousands of
 // lines, one long string, keys 512 levels deep) beside the floor: reading the

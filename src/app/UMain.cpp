@@ -6,6 +6,7 @@
 #include "core/LittleEndian.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
+#include "forms/ScreenPlacement.h"
 
 #include <QIcon>
 
@@ -103,25 +104,51 @@ bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_
         return false;
     }
     QByteArray data = PackLittleEndian32(static_cast<std::uint32_t>(sample));
-    UMain::Reg->ReadBinaryData(value, data.data(), 4);
+    try {
+        UMain::Reg->ReadBinaryData(value, data.data(), 4);
+    } catch (const Exception&) {
+        // Left open, the key would be the base of the next tick's relative
+        // path, which then never opens again: the figures would stop for good.
+        UMain::Reg->CloseKey();
+        throw;
+    }
     sample = static_cast<std::int32_t>(UnpackLittleEndian32(data));
     UMain::Reg->CloseKey();
     return true;
 }
 
+template <class Cycle> void TFMain::SampleCycle(const QString& value, Cycle cycle) {
+    try {
+        cycle();
+        FUnreadableValues.remove(value);
+    } catch (const Exception& error) {
+        // A source that stays broken fails on every tick; one box says so,
+        // and the next comes only after the value was read again.
+        if (!FUnreadableValues.contains(value)) {
+            FUnreadableValues.insert(value);
+            Application->ShowException(error);
+        }
+    }
+}
+
 void TFMain::Timer1Timer(QObject*) {
     UMain::Reg->SetRootKey(HKEY_DYN_DATA);
     std::int32_t sample = 0;
-    if (ReadStatistic(StatData, ProcessorUsage, sample)) {
-        BLRIREzura->SetCaption(IntToStr(sample));
-    } else {
-        SetCaption(QStringLiteral("cannot read"));
-    }
-    if (ReadStatistic(StatData, FreePages, sample)) {
-        BLFreePhysical->SetCaption(InsertThousandsSeparators(IntToStr(sample)));
-    } else {
-        SetCaption(QStringLiteral("cannot"));
-    }
+    // Each figure goes on moving while the other cannot be read.
+    SampleCycle(ProcessorUsage, [&] {
+        if (ReadStatistic(StatData, ProcessorUsage, sample)) {
+            BLRIREzura->SetCaption(IntToStr(sample));
+        } else {
+            SetCaption(QStringLiteral("cannot read"));
+        }
+    });
+    SampleCycle(FreePages, [&] {
+        if (ReadStatistic(StatData, FreePages, sample)) {
+            BLFreePhysical->SetCaption(InsertThousandsSeparators(IntToStr(sample)));
+        } else {
+            SetCaption(QStringLiteral("cannot"));
+        }
+    });
 }
 
 void TFMain::FormActivate(QObject*) {
@@ -161,6 +188,13 @@ void TFMain::FormCreate(QObject*) {
     } else {
         SetTop(320);
     }
+    // A place that shows no pixel of the strip on any screen (a monitor
+    // unplugged since the last close) would leave a program that cannot be
+    // seen, reached or closed, with no taskbar entry to find it by. Only then
+    // does the strip move, onto the nearest screen.
+    const QPoint onScreen = KeptOnScreen(QRect(Left(), Top(), Width(), Height()));
+    SetLeft(onScreen.x());
+    SetTop(onScreen.y());
     if (Reg.OpenKey(SettingsKey, false)) {
         Timer1->SetInterval(
             static_cast<std::uint32_t>(Reg.ReadInteger(QStringLiteral("Interval"))));
@@ -182,11 +216,13 @@ void TFMain::FormCreate(QObject*) {
     // The first reading starts the collection of the processor usage.
     Reg.SetRootKey(HKEY_DYN_DATA);
     std::int32_t sample = 0;
-    if (ReadStatistic(StartStat, ProcessorUsage, sample)) {
-        BLRIREzura->SetCaption(IntToStr(sample));
-    } else {
-        SetCaption(QStringLiteral("cannot read"));
-    }
+    SampleCycle(ProcessorUsage, [&] {
+        if (ReadStatistic(StartStat, ProcessorUsage, sample)) {
+            BLRIREzura->SetCaption(IntToStr(sample));
+        } else {
+            SetCaption(QStringLiteral("cannot read"));
+        }
+    });
 }
 
 void TFMain::FormMouseDown(QObject*, TMouseButton, TShiftState, int X, int Y) {

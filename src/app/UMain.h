@@ -9,6 +9,7 @@
 #include "registry/Registry.h"
 
 #include <QMenu>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -46,14 +47,20 @@ protected:
 
 private:
     void LoadForm();
-    // One open-read-close cycle of a statistics key; false when it does not open.
+    // One open-read-close cycle of a statistics key; false when it does not
+    // open. The key is closed also when the read fails.
     bool ReadStatistic(const QString& key, const QString& value, std::int32_t& sample);
+    // Runs one sampling cycle of a value. Its error is reported when the
+    // value was readable before; while it stays unreadable, only once.
+    template <class Cycle> void SampleCycle(const QString& value, Cycle cycle);
     // One open-write-close cycle of the settings key; a key that cannot be
     // made fails as the write would.
     template <class Write> void WriteSetting(const QString& name, Write write);
 
     bool Dragging = false;
     TPoint DragPoint;
+    // The statistics values whose last read failed, already reported.
+    QSet<QString> FUnreadableValues;
 };
 
 // Groups the last digits of a number's text with commas: in front of the last

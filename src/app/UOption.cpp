@@ -6,6 +6,7 @@
 #include "core/SysUtils.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
+#include "forms/ScreenPlacement.h"
 #include "forms/VirtualKeys.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
@@ -34,9 +35,13 @@ TFOption::TFOption() {
     } else {
         ESkin->setText(QStringLiteral("none"));
     }
-    // The monitor window is not on the screen yet: it shows skinned from the start.
+    // The monitor window is not on the screen yet: it shows skinned from the
+    // start. A skin that cannot be loaded is reported and the strip comes up
+    // with its built-in artwork, as with a missing file: ending the start-up
+    // here would end every later start too, until the settings were edited
+    // by hand. ApplySkin changes nothing before the file has loaded.
     if (CBSkin->isChecked()) {
-        ApplySkin();
+        Application->Dispatch([this] { ApplySkin(); });
     }
 }
 
@@ -129,8 +134,14 @@ bool TFOption::eventFilter(QObject* watched, QEvent* event) {
 
 void TFOption::FormActivate(QObject*) {
     Edit1->setText(IntToStr(FMain->Timer1->Interval()));
-    SetLeft(FMain->Left());
-    SetTop(FMain->Top() + FMain->Height());
+    // Directly under the strip; near the bottom or right edge of its screen
+    // that place would put the dialog partly or wholly off the screen, so
+    // there it opens above the strip and as far left as it must.
+    const QPoint place =
+        PlaceBesideOnScreen(QRect(FMain->Left(), FMain->Top(), FMain->Width(), FMain->Height()),
+                            QSize(Width(), Height()));
+    SetLeft(place.x());
+    SetTop(place.y());
 }
 
 void TFOption::Button1Click(QObject*) {

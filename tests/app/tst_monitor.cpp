@@ -4,6 +4,7 @@
 #include "UOption.h"
 #include "forms/Application.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The monitor window on the offscreen platform, with captured /proc files
@@ -52,17 +53,84 @@ private slots:
         QVERIFY(!UMain::Reg);
     }
 
-    void unreadableValueIsReportedAndTheTickStops() {
-        CreateProgram(LUMETTA_APP_FIXTURES "/proc-no-memfree");
-        Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
-        QCOMPARE(FProgram->BoxTexts(),
-                 QStringList{QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.")});
+    // A value that cannot be read is reported once, however many ticks find
+    // it so, while the other figure goes on; once it reads again its figure
+    // moves again, and a new failure is reported anew.
+    void failedReadsAreReportedOnceAndRecover_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("broken");
+        QTest::addColumn<QByteArray>("mended");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("MemFree missing") << "meminfo" << QByteArray("MemTotal:       16384000 kB\n")
+                                         << QByteArray("MemFree:         8388608 kB\n")
+                                         << QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.");
+        QTest::newRow("no cpu line")
+            << "stat" << QByteArray("intr 0\n") << QByteArray("cpu  300 0 50 800 50 0 0 0 0 0\n")
+            << QStringLiteral("'KERNEL\\RIREzura' の取得に失敗しました.");
+    }
+    void failedReadsAreReportedOnceAndRecover() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, broken);
+        QFETCH(QByteArray, mended);
+        QFETCH(QString, box);
+        QTemporaryDir proc;
+        for (const QString name : {"stat", "meminfo"}) {
+            QVERIFY(QFile::copy(LUMETTA_APP_FIXTURES "/proc-quarter/" + name, proc.filePath(name)));
+        }
+        auto write = [&](const QByteArray& text) {
+            QFile f(proc.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    f.write(text) == text.size());
+        };
+        auto tick = [] { Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); }); };
+        CreateProgram(proc.path());
+        const bool memory = file == "meminfo";
+        TBitmapLabel* stuck = memory ? FMain->BLFreePhysical : FMain->BLRIREzura;
+        TBitmapLabel* going = memory ? FMain->BLRIREzura : FMain->BLFreePhysical;
+        tick();
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
-        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("456789"));
-        // The key it had opened stays open until the root changes.
-        QVERIFY(UMain::Reg->HasOpenKey());
-        FMain->Timer1Timer(FMain->Timer1);
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("1,048,576"));
+
+        write(broken);
+        for (int i = 0; i < 3; ++i) {
+            tick();
+        }
+        QCOMPARE(FProgram->BoxTexts(), QStringList{box});
+        QCOMPARE(FProgram->Boxes.constFirst().Kind, TMessageBoxKind::Error);
+        // Nothing is left open for the next tick to trip over.
+        QVERIFY(!UMain::Reg->HasOpenKey());
+        QCOMPARE(stuck->Caption(), memory ? QStringLiteral("1,048,576") : QStringLiteral("25"));
+        QCOMPARE(going->Caption(), memory ? QStringLiteral("25") : QStringLiteral("1,048,576"));
+        QCOMPARE(FMain->Caption(), QStringLiteral("lumetta"));
+
+        write(mended);
+        tick();
+        QCOMPARE(stuck->Caption(), memory ? QStringLiteral("2,097,152") : QStringLiteral("50"));
         QCOMPARE(FProgram->BoxTexts().size(), 1);
+
+        write(broken);
+        tick();
+        tick();
+        QCOMPARE(FProgram->BoxTexts(), (QStringList{box, box}));
+    }
+
+    // A start reading that fails is reported like a tick's, and the ticks
+    // that follow find the key closed and say nothing more of it.
+    void failedStartReadingIsReportedOnce() {
+        QTemporaryDir proc;
+        QVERIFY(
+            QFile::copy(LUMETTA_APP_FIXTURES "/proc-quarter/meminfo", proc.filePath("meminfo")));
+        {
+            QFile stat(proc.filePath("stat"));
+            QVERIFY(stat.open(QIODevice::WriteOnly) && stat.write("intr 0\n") == 7);
+        }
+        CreateProgram(proc.path());
+        const QString box = QStringLiteral("'KERNEL\\RIREzura' の取得に失敗しました.");
+        QCOMPARE(FProgram->BoxTexts(), QStringList{box});
+        QVERIFY(!UMain::Reg->HasOpenKey());
+        Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
+        QCOMPARE(FProgram->BoxTexts(), QStringList{box});
+        QCOMPARE(FMain->BLFreePhysical->Caption(), QStringLiteral("1,048,576"));
     }
 
     void dragMovesTheWindowByThePointersMovement_data() {

@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace SettingsFile;
@@ -81,7 +82,8 @@ QString SetFailed(const QString& name) {
 QMap<QByteArray, QString> SkinFiles(const TTempConfigHome& config) {
     return {{"@SKIN@", config.Root() + QStringLiteral("/skin.bmp")},
             {"@MISSING@", config.Root() + QStringLiteral("/missing.bmp")},
-            {"@TEXT@", config.Root() + QStringLiteral("/text.bmp")}};
+            {"@TEXT@", config.Root() + QStringLiteral("/text.bmp")},
+            {"@FIFO@", config.Root() + QStringLiteral("/fifo.bmp")}};
 }
 } // namespace
 
@@ -128,12 +130,19 @@ private slots:
                    .Set("SkinFileName", "\"@SKIN@\"")
                    .Text()
             << 100 << 50 << 500u << true << true << "@SKIN@" << true << true << none << false;
-        QTest::newRow("off the screen, applied as read")
+        // The screen is 800 by 800: one corner pixel of the strip on it.
+        QTest::newRow("partly off the screen, applied as read")
+            << TValues()
+                   .Set("FMain->Left", "dword:ffffff2f")
+                   .Set("FMain->Top", "dword:0000031f")
+                   .Text()
+            << -209 << 799 << 500u << true << false << "none" << false << true << none << false;
+        QTest::newRow("off every screen, brought onto the nearest")
             << TValues()
                    .Set("FMain->Left", "dword:fffffe0c")
                    .Set("FMain->Top", "dword:00001388")
                    .Text()
-            << -500 << 5000 << 500u << true << false << "none" << false << true << none << false;
+            << 0 << 782 << 500u << true << false << "none" << false << true << none << false;
         QTest::newRow("interval 0 stops the sampling")
             << TValues().Set("Interval", "dword:00000000").Text() << 100 << 50 << 0u << true
             << false << "none" << false << true << none << false;
@@ -201,8 +210,7 @@ private slots:
             << 500u << true << false << "none" << false << false
             << QStringList{GetFailed("fsStayOnTop")} << false;
 
-        // A failed read in the dialog's constructor, or a skin at start that
-        // is no picture, ends the start-up.
+        // A failed read in the dialog's constructor ends the start-up.
         QTest::newRow("UseSkin absent")
             << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "" << false
             << true << QStringList{GetFailed("UseSkin")} << true;
@@ -220,10 +228,17 @@ private slots:
             << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", Dword(1)).Text()
             << 320 << 320 << 1000u << true << false << "" << false << true
             << QStringList{BadType("SkinFileName")} << true;
+        // A skin that does not load at start is reported, and the program
+        // comes up with its built-in artwork; a FIFO is refused at once
+        // rather than waited on.
         QTest::newRow("UseSkin 1, invalid skin")
             << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@TEXT@\"").Text()
             << 320 << 320 << 1000u << true << true << "@TEXT@" << false << true
-            << QStringList{InvalidBitmap + "."} << true;
+            << QStringList{InvalidBitmap + "."} << false;
+        QTest::newRow("UseSkin 1, FIFO")
+            << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@FIFO@\"").Text()
+            << 320 << 320 << 1000u << true << true << "@FIFO@" << false << true
+            << QStringList{QStringLiteral("ﾌｧｲﾙ @FIFO@ は開けません.")} << false;
     }
     void startReads() {
         QFETCH(QByteArray, hive);
@@ -245,8 +260,10 @@ private slots:
         const QMap<QByteArray, QString> files = SkinFiles(config);
         QVERIFY(skin.save(files.value("@SKIN@"), "BMP"));
         QVERIFY(WriteFileBytes(files.value("@TEXT@"), "not a picture\n"));
+        QCOMPARE(::mkfifo(QFile::encodeName(files.value("@FIFO@")).constData(), 0600), 0);
         for (auto [placeholder, path] : files.asKeyValueRange()) {
             hive.replace(placeholder, QFile::encodeName(path));
+            boxes.replaceInStrings(QString::fromLatin1(placeholder), path);
         }
         skinFile = files.value(skinFile.toUtf8(), skinFile);
         if (!hive.isNull()) {

@@ -16,10 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace SkinPictures;
@@ -442,9 +446,18 @@ private slots:
         QTest::newRow("first start") << 1000u << QPoint(320, 320) << "1000" << QPoint(320, 338);
         QTest::newRow("another interval, strip moved")
             << 250u << QPoint(100, 50) << "250" << QPoint(100, 68);
-        QTest::newRow("unsigned, off the screen")
-            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(-50, 918);
         QTest::newRow("stopped") << 0u << QPoint(0, 0) << "0" << QPoint(0, 18);
+        // Where the place under the strip is not all on the strip's screen
+        // (800 by 800 here), the dialog opens above the strip when its
+        // height does not fit below, and shifts left as far as it must.
+        QTest::newRow("fits exactly at the corner")
+            << 1000u << QPoint(532, 630) << "1000" << QPoint(532, 648);
+        QTest::newRow("near the bottom-right corner")
+            << 1000u << QPoint(700, 790) << "1000" << QPoint(532, 638);
+        QTest::newRow("near the right edge")
+            << 1000u << QPoint(650, 100) << "1000" << QPoint(532, 118);
+        QTest::newRow("unsigned, strip off the screen")
+            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(0, 648);
     }
     void formActivate() {
         QFETCH(quint32, interval);
@@ -463,6 +476,52 @@ private slots:
 
         QCOMPARE(FOption->Edit1->text(), text);
         QCOMPARE(QPoint(FOption->Left(), FOption->Top()), place);
+    }
+
+    // The form's font is a Japanese proportional Gothic, and every caption
+    // fits its control at the form's sizes.
+    void captionsFitTheirControls_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"Label1", "Label2", "CBSkin", "Button1", "Button2", "BRef"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+    void captionsFitTheirControls() {
+        QFETCH(QString, name);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        const QFontInfo font(FOption->font());
+        QVERIFY2(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese),
+                 qPrintable(font.family()));
+        QVERIFY2(!QFontDatabase::isFixedPitch(font.family()), qPrintable(font.family()));
+
+        const QMap<QString, QWidget*> controls{
+            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
+            {"CBSkin", FOption->CBSkin},   {"Button1", FOption->Button1},
+            {"Button2", FOption->Button2}, {"BRef", FOption->BRef}};
+        QWidget* control = controls.value(name);
+        QVERIFY(control);
+        // The room for the text: a label's contents, or what the style
+        // leaves a check box or button beside its indicator and frame.
+        QString text;
+        int room = 0;
+        if (auto* label = qobject_cast<QLabel*>(control)) {
+            text = label->text();
+            room = label->contentsRect().width();
+        } else {
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            QVERIFY(button);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = text = button->text();
+            const QStyle::SubElement contents = qobject_cast<QCheckBox*>(button)
+                                                    ? QStyle::SE_CheckBoxContents
+                                                    : QStyle::SE_PushButtonContents;
+            room = button->style()->subElementRect(contents, &option, button).width();
+        }
+        const int width = control->fontMetrics().horizontalAdvance(text);
+        QVERIFY2(width <= room,
+                 qPrintable(QStringLiteral("%1 needs %2 of %3").arg(text).arg(width).arg(room)));
     }
 
     // The menu's command, and the strip's handler that no control is bound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The strip's window state under every X window manager the harness knows:
 // the same tests under each in turn (the global data rows). What a window
 // manager may decide for itself (placing, activating, framing, stacking,

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace SkinPictures;
 
@@ -425,24 +426,25 @@ private slots:
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000001\n"), hive.constData());
     }
 
-    // The automatic skin at start: a missing file shows its box and the
-    // program runs with the shipped artwork; a file that is no picture ends
-    // the program once its error box is closed.
+    // The automatic skin at start: a file that is missing, no picture, or a
+    // FIFO (which nobody writes) shows its box, and the program runs with
+    // the shipped artwork.
     void skinAtStart_data() {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("runs");
-        QTest::newRow("missing file") << QByteArray() << true;
-        QTest::newRow("not a picture") << QByteArray("plain text\n") << false;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("not a picture") << "text";
+        QTest::newRow("FIFO") << "fifo";
     }
     void skinAtStart() {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, runs);
-        if (!content.isEmpty()) {
-            QVERIFY(WriteFileBytes(FilePath("skin.bmp"), content));
+        QFETCH(QString, kind);
+        if (kind == "text") {
+            QVERIFY(WriteFileBytes(FilePath("skin.bmp"), "plain text\n"));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(FilePath("skin.bmp")).constData(), 0600), 0);
         }
         FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
         QVERIFY(WriteFileBytes(FLumetta->HivePath(), SkinHive(true, FilePath("skin.bmp"))));
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QVERIFY2(FLumetta->Launch(), qPrintable(FLumetta->Output()));
         // The box comes before the strip.
         const QString box = FSession->FindWindow(BoxCaption);
         QVERIFY(!box.isEmpty());
@@ -452,14 +454,89 @@ private slots:
                      .split('\n', Qt::SkipEmptyParts),
                  QStringList{box});
         CHECKED(CloseBoxWithEnter());
-        if (runs) {
-            QTRY_VERIFY(FLumetta->FindStripAgain());
-            QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
-            CHECKED(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+        QTRY_VERIFY(FLumetta->FindStripAgain());
+        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        CHECKED(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
+    }
+
+    // With the strip near an edge of the screen, the dialog opens whole on
+    // the screen: above the strip, shifted left, its browse button within
+    // reach; also under Qt's scale factor 2, where the screen is 512 by 384
+    // in the program's pixels.
+    void dialogStaysOnTheScreen_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QPoint>("strip");
+        QTest::addColumn<bool>("above");
+        QTest::newRow("bottom-right corner") << 1 << QPoint(900, 740) << true;
+        QTest::newRow("right edge: under the strip") << 1 << QPoint(950, 200) << false;
+        QTest::newRow("bottom-right corner, scale 2") << 2 << QPoint(400, 360) << true;
+    }
+    void dialogStaysOnTheScreen() {
+        QFETCH(int, scale);
+        QFETCH(QPoint, strip);
+        QFETCH(bool, above);
+        const QSize screen(1024, 768);
+        QByteArray hive = SkinHive(false, "none");
+        hive.replace("\"FMain->Left\"=dword:00000140",
+                     "\"FMain->Left\"=dword:" +
+                         QByteArray::number(strip.x(), 16).rightJustified(8, '0'));
+        hive.replace("\"FMain->Top\"=dword:00000140",
+                     "\"FMain->Top\"=dword:" +
+                         QByteArray::number(strip.y(), 16).rightJustified(8, '0'));
+        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
+        QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
+        FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), strip * scale);
+        CHECKED(OpenOptions());
+
+        QRect frame;
+        QTRY_VERIFY2(QRect(QPoint(0, 0), screen).contains(frame = FSession->FrameRect(FDialog)),
+                     qPrintable(QStringLiteral("the dialog's frame is at %1, %2, %3 by %4")
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+        // Above or under the strip, which it does not cover.
+        if (above) {
+            QVERIFY(frame.bottom() < FLumetta->Rect().top());
         } else {
-            QVERIFY(FLumetta->WaitForExit());
-            QCOMPARE(FLumetta->Process().exitStatus(), QProcess::NormalExit);
-            QCOMPARE(FLumetta->Process().exitCode(), 0);
+            QVERIFY(frame.top() > FLumetta->Rect().bottom());
+        }
+        const QRect bref(FSession->WindowRect(FDialog).topLeft() + QPoint(176, 112) * scale,
+                         QSize(73, 25) * scale);
+        QVERIFY(QRect(QPoint(0, 0), screen).contains(bref));
+    }
+
+    // The form's font fits its captions: "ｍｓ" and the check box's text end
+    // inside their controls, which the text of a Latin font with a wide
+    // fallback overran. A screenshot of the dialog, the last column of each.
+    void captionsAreNotCutOff() {
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
+        const QList<QRect> controls{QRect(152, 16, 18, 12), QRect(8, 48, 169, 17)};
+        // Whether a control shows text at all, and whether it reaches its
+        // control's last column.
+        auto ink = [](const QImage& dialog, const QRect& control, bool edgeOnly) {
+            const QRgb ground = dialog.pixel(2, 2);
+            for (int y = control.top(); y <= control.bottom(); ++y) {
+                for (int x = edgeOnly ? control.right() : control.left(); x <= control.right();
+                     ++x) {
+                    if (dialog.pixel(x, y) != ground) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QImage dialog;
+        QTRY_VERIFY(std::all_of(controls.begin(), controls.end(), [&](const QRect& control) {
+            dialog = FSession->Screenshot().copy(FSession->WindowRect(FDialog));
+            return ink(dialog, control, false);
+        }));
+        for (const QRect& control : controls) {
+            QVERIFY2(!ink(dialog, control, true),
+                     qPrintable(QStringLiteral("text reaches x %1").arg(control.right())));
         }
     }
 };

@@ -254,6 +254,62 @@ private slots:
         QCOMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
     }
 
+    // A stored place that shows no pixel of the strip (a monitor unplugged
+    // since) brings it onto the screen; any pixel on the screen keeps it.
+    void startPlaceOffEveryScreen_data() {
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("far above and left") << QPoint(-5000, -5000) << QPoint(0, 0);
+        QTest::newRow("right of the screen") << QPoint(1500, 300) << QPoint(814, 300);
+        QTest::newRow("below the screen") << QPoint(100, 768) << QPoint(100, 750);
+        // Openbox (3.6) itself keeps a little more than 20 pixels of a window
+        // on the screen, so the part on it is larger here.
+        QTest::newRow("sixty pixels on the left edge") << QPoint(-150, 100) << QPoint(-150, 100);
+        QTest::newRow("one row on the bottom edge") << QPoint(500, 767) << QPoint(500, 767);
+    }
+    void startPlaceOffEveryScreen() {
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, place);
+        CHECKED(WriteHive(TValues()
+                              .Set("FMain->Left", Dword(stored.x()))
+                              .Set("FMain->Top", Dword(stored.y()))
+                              .Text()));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(place, QSize(210, 18)));
+        QVERIFY(FSession->WindowShown(lumetta.WindowId()));
+    }
+
+    // MemFree gone from /proc/meminfo for a while: one error box, however
+    // many ticks fail, and the figure moves again once it is back.
+    void failedReadsRecover() {
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        CHECKED(WriteHive(TValues().Set("Interval", Dword(200)).Text()));
+        QTemporaryDir proc;
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), FirstStat));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(4194304)));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        const QImage pages = ShippedRow("1,048,576");
+        QTRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
+
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
+        const QString box = ErrorBox();
+        QVERIFY(!box.isEmpty());
+        // Ten periods more of failed reads bring no second box.
+        QTest::qWait(2000);
+        QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()).size(), 2);
+        CHECKED(DismissWithReturn(box));
+
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(2097152)));
+        const QImage fewer = ShippedRow("524,288");
+        QTRY_COMPARE(Strip(lumetta).copy(104, 0, fewer.width(), 18), fewer);
+        QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
+    }
+
     void skinLoadsAtStartWhenAsked() {
         CHECKED(WriteHive(TValues()
                               .Set("UseSkin", Dword(1))

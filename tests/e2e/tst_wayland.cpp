@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real binary on a Wayland session: Weston's headless backend with
 // XWayland, the program started with both WAYLAND_DISPLAY and DISPLAY set and
 // no platform chosen for it. Weston's headless backend has no input devices,

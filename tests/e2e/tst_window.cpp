@@ -232,6 +232,46 @@ private slots:
         QCOMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
+    // In front of each menu item the menu shows nothing unless the item is
+    // checked: "オプション" and "閉じる" never, "常に表示する" a mark while
+    // checked and nothing once unchecked. Screenshots of the open menu, the
+    // mark's column of each item's middle rows.
+    void menuShowsOnlyTheCheckMark() {
+        StartLumetta();
+        auto markColumns = [this] {
+            const QString menu = FLumetta->OpenMenu();
+            QList<bool> plain;
+            if (menu.isEmpty()) {
+                return plain;
+            }
+            // Away from the items, so that none is highlighted.
+            const QRect rect = FSession->WindowRect(menu);
+            Xdotool({"mousemove", QString::number(rect.right() + 60),
+                     QString::number(rect.bottom() + 60)});
+            QTest::qWait(300);
+            const QImage shot = FSession->Screenshot().copy(rect);
+            for (int item = 0; item < 3; ++item) {
+                const int middle = shot.height() * (2 * item + 1) / 6;
+                const QRgb ground = shot.pixel(4, middle);
+                bool same = true;
+                for (int y = middle - 4; y <= middle + 4; ++y) {
+                    for (int x = 4; x <= 20; ++x) {
+                        same = same && shot.pixel(x, y) == ground;
+                    }
+                }
+                plain << same;
+            }
+            Xdotool({"key", "Escape"});
+            (void)QTest::qWaitFor([&] { return !FSession->WindowShown(menu); });
+            return plain;
+        };
+        QCOMPARE(markColumns(), (QList<bool>{true, false, true}));
+        QVERIFY(FLumetta->ChooseMenuItem(1));
+        QTRY_VERIFY(FLumetta->FindStripAgain() &&
+                    !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        QCOMPARE(markColumns(), (QList<bool>{true, true, true}));
+    }
+
     void closeEndsTheProcessWithExitCodeZero() {
         StartLumetta();
         QVERIFY(FLumetta->ChooseMenuItem(2));

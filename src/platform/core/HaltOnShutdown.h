@@ -5,3 +5,7 @@
 // halt: the close handler does not run and nothing is saved, and the program
 // leaves with exit code 0. Call once, at the start of main.
 void InstallHaltOnShutdown();
+
+// Ends the program at once with exit code 0, as a halt: no destructors, no
+// exit handlers, nothing written on the way out. Safe inside a signal handler.
+[[noreturn]] void Halt();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "forms/Application.h"
 
+#include "forms/FontSubstitutes.h"
 #include "forms/MessageBox.h"
+#include "forms/SessionEnd.h"
 #include "forms/WindowSystem.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@ TApplication::TApplication()
     // box for one (the forms do not count), and its quit first asks every
     // window to close, which runs the main form's close handler.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+    FSessionEndWatch = HaltOnSessionManagerEnd();
 }
 
 TApplication::~TApplication() {

@@ -104,6 +104,8 @@ private:
     QString FTitle;
     bool FTerminated = false;
     bool FTaskbarButtonVisible = true;
+    // Halts the program when the X session ends.
+    std::unique_ptr<QObject> FSessionEndWatch;
 };
 
 extern TApplication* Application;

@@ -2,6 +2,7 @@
 #include "forms/Form.h"
 
 #include "forms/Application.h"
+#include "forms/MenuStyle.h"
 #include "forms/WindowSystem.h"
 
 #include <QCloseEvent>
@@ -234,6 +235,13 @@ void TForm::Close() {
         return;
     }
     hide();
+}
+
+void TForm::SetPopupMenu(QMenu* menu) {
+    FPopupMenu = menu;
+    if (menu) {
+        menu->setStyle(MenuStyle());
+    }
 }
 
 void TForm::PopupAt(const QPoint& globalPos) {

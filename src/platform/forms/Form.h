@@ -66,7 +66,7 @@ public:
     void SetColor(const TColor& value);
 
     QMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(QMenu* menu) { FPopupMenu = menu; }
+    void SetPopupMenu(QMenu* menu);
     // Opens the popup menu, if any, with its top-left corner at a screen point.
     void PopupAt(const QPoint& globalPos) override;
 

@@ -2,6 +2,7 @@
 #include "graphics/Bitmap.h"
 
 #include "core/Exception.h"
+#include "core/OpenRegularFile.h"
 #include "graphics/Canvas.h"
 
 #include <QFile>
@@ -133,8 +134,8 @@ void TBitmap::Assign(const TBitmap* source) {
 }
 
 void TBitmap::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFile(file, fileName)) {
         throw EFOpenError::CannotOpen(fileName);
     }
     LoadFromStream(file);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of the BMP fuzz target: one small valid picture in
 // every form the loader reads, made here rather than taken from elsewhere.
 // Each header version (OS/2 12 bytes; Windows 40, 52, 56, 108 and 124 bytes),

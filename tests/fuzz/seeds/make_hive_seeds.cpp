@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of the settings-file fuzz target: valid files with
 // every value type the format has (dword, quoted string, the default value,
 // hex binary and hex(n) of several types, hex continued over lines, empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a skin file: the loader either takes a whole picture within
 // its limit or refuses it with the invalid-picture error, and never reads
 // outside its buffers, overflows or hangs on the way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes as a settings file: whatever parses must write back, and the
 // written text must parse to exactly the same sections, names, types and
 // data, in the same order and spelling. A name that changed on the way would

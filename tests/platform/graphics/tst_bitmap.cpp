@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <QtTest>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TRect)
 
@@ -191,6 +193,13 @@ class TestBitmap : public QObject {
 
 private:
     QTemporaryDir dir;
+    QString Fifo(const QString& name) {
+        const QString path = dir.filePath(name);
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) {
+            qFatal("cannot make the FIFO %s", qPrintable(path));
+        }
+        return path;
+    }
 
     QString Write(const QString& name, const QByteArray& bytes) {
         const QString path = dir.filePath(name);
@@ -297,6 +306,10 @@ private slots:
             << Write(QStringLiteral("huge.bmp"), huge.Bytes()) << false;
         QTest::newRow("2^31 by -2^31 at 32 bits")
             << Write(QStringLiteral("huge-top-down.bmp"), hugeTopDown.Bytes()) << false;
+        // Not regular files: a FIFO without a writer would block the open
+        // for ever, a device the reads; the socket is above.
+        QTest::newRow("FIFO") << Fifo(QStringLiteral("fifo.bmp")) << true;
+        QTest::newRow("character device") << QStringLiteral("/dev/zero") << true;
     }
 
     void loadFailure() {

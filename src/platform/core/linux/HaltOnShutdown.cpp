@@ -7,14 +7,18 @@
 
 namespace {
 // Only async-signal-safe calls here: the signal may come at any moment.
-void Halt(int) {
-    _exit(0);
+void HaltOnSignal(int) {
+    Halt();
 }
 } // namespace
 
+void Halt() {
+    _exit(0);
+}
+
 void InstallHaltOnShutdown() {
     struct sigaction action {};
-    action.sa_handler = Halt;
+    action.sa_handler = HaltOnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
         sigaction(signal, &action, nullptr);

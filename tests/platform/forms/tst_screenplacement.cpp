@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "forms/ScreenPlacement.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<TScreenArea>)
+
+namespace {
+// A 1024 by 768 screen with a 30 pixel panel at its bottom, and a 1280 by
+// 1024 screen to its right.
+const TScreenArea Left{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 738)};
+const TScreenArea Right{QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 1024)};
+const QSize Strip(210, 18);
+const QSize Dialog(268, 152);
+} // namespace
+
+// Where the strip and the options dialog go relative to the screens.
+class TestScreenPlacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The options dialog next to the strip, on a 1024 by 738 free area.
+    void placeBeside_data() {
+        QTest::addColumn<QPoint>("strip");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("fits under the strip") << QPoint(320, 320) << QPoint(320, 338);
+        QTest::newRow("fits exactly at the corner") << QPoint(756, 568) << QPoint(756, 586);
+        QTest::newRow("near the bottom: above") << QPoint(320, 700) << QPoint(320, 548);
+        QTest::newRow("near the right edge: shifted left") << QPoint(900, 100) << QPoint(756, 118);
+        QTest::newRow("bottom-right corner: above, shifted left")
+            << QPoint(814, 720) << QPoint(756, 568);
+        QTest::newRow("under the panel: above, clear of the panel")
+            << QPoint(100, 745) << QPoint(100, 586);
+        QTest::newRow("partly off the left edge") << QPoint(-100, 100) << QPoint(0, 118);
+        QTest::newRow("off the bottom: above, within the area")
+            << QPoint(100, 2000) << QPoint(100, 586);
+    }
+    void placeBeside() {
+        QFETCH(QPoint, strip);
+        QFETCH(QPoint, place);
+        QCOMPARE(PlaceBeside(QRect(strip, Strip), Dialog, Left.Available), place);
+    }
+
+    void placeBesideOnAnAreaTooSmall() {
+        // The top-left corner stays within the area.
+        QCOMPARE(PlaceBeside(QRect(QPoint(100, 100), Strip), Dialog, QRect(0, 0, 200, 100)),
+                 QPoint(0, 0));
+    }
+
+    // The strip's place at start: moved only when no pixel of it is on a screen.
+    void keptOnScreen_data() {
+        QTest::addColumn<QList<TScreenArea>>("screens");
+        QTest::addColumn<QPoint>("stored");
+        QTest::addColumn<QPoint>("place");
+        const QList<TScreenArea> one{Left};
+        const QList<TScreenArea> two{Left, Right};
+        QTest::newRow("on the screen") << one << QPoint(320, 320) << QPoint(320, 320);
+        QTest::newRow("one pixel on the left edge") << one << QPoint(-209, 0) << QPoint(-209, 0);
+        QTest::newRow("one pixel on the bottom-right corner")
+            << one << QPoint(1023, 767) << QPoint(1023, 767);
+        QTest::newRow("under the panel: on the screen")
+            << one << QPoint(100, 750) << QPoint(100, 750);
+        QTest::newRow("just off the left edge") << one << QPoint(-210, 100) << QPoint(0, 100);
+        QTest::newRow("far above") << one << QPoint(500, -5000) << QPoint(500, 0);
+        QTest::newRow("below: into the free area") << one << QPoint(100, 800) << QPoint(100, 720);
+        QTest::newRow("far off the bottom-right corner")
+            << one << QPoint(5000, 5000) << QPoint(814, 720);
+        QTest::newRow("on the second screen") << two << QPoint(2000, 900) << QPoint(2000, 900);
+        QTest::newRow("right of the second screen: onto it")
+            << two << QPoint(2400, 100) << QPoint(2094, 100);
+        QTest::newRow("below the first screen: onto it")
+            << two << QPoint(100, 1100) << QPoint(100, 720);
+        QTest::newRow("below both, nearer the second")
+            << two << QPoint(1500, 1100) << QPoint(1500, 1006);
+        QTest::newRow("no screens: unchanged")
+            << QList<TScreenArea>() << QPoint(-5000, -5000) << QPoint(-5000, -5000);
+    }
+    void keptOnScreen() {
+        QFETCH(QList<TScreenArea>, screens);
+        QFETCH(QPoint, stored);
+        QFETCH(QPoint, place);
+        QCOMPARE(KeptOnScreen(QRect(stored, Strip), screens), place);
+    }
+
+    void screenNearPrefersTheLargerShare() {
+        // 10 pixels on the first screen, 200 on the second.
+        const std::optional<TScreenArea> screen =
+            ScreenNear(QRect(QPoint(1014, 0), Strip), {Left, Right});
+        QVERIFY(screen);
+        QCOMPARE(screen->Geometry, Right.Geometry);
+        QVERIFY(!ScreenNear(QRect(QPoint(0, 0), Strip), {}));
+    }
+};
+
+QTEST_MAIN(TestScreenPlacement)
+#include "tst_screenplacement.moc"

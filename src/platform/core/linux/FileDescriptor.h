@@ -16,6 +16,19 @@ public:
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
     int Get() const { return FFd; }
     explicit operator bool() const { return FFd >= 0; }
+    // Closes the one it owns, if any, and owns fd instead.
+    void Reset(int fd = -1) {
+        if (FFd >= 0) {
+            ::close(FFd);
+        }
+        FFd = fd;
+    }
+    // Gives the descriptor up without closing it.
+    int Release() {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
     // Closes now, reporting what close() says: on some file systems a failed
     // write only shows up there.
     bool Close() {

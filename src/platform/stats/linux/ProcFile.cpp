@@ -11,36 +11,23 @@
 
 TProcFile::TProcFile(QString path) : FPath(std::move(path)) {}
 
-TProcFile::~TProcFile() {
-    Close();
-}
-
-void TProcFile::Close() {
-    if (FKept >= 0) {
-        ::close(FKept);
-        FKept = -1;
-    }
-}
-
 QByteArrayView TProcFile::Read() {
-    int fd = FKept;
-    if (fd < 0) {
-        fd = ::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+    TFileDescriptor opened(-1);
+    if (!FKept) {
+        opened.Reset(::open(QFile::encodeName(FPath).constData(), O_RDONLY | O_CLOEXEC));
+        if (!opened) {
             return {};
         }
     }
-    const int error = ReadWholeDescriptor(fd, FBuffer);
-    if (fd != FKept) {
+    const int error = ReadWholeDescriptor(opened ? opened.Get() : FKept.Get(), FBuffer);
+    if (opened) {
         struct statfs info {};
-        if (error == 0 && ::fstatfs(fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC) {
-            FKept = fd;
-        } else {
-            ::close(fd);
+        if (error == 0 && ::fstatfs(opened.Get(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC) {
+            FKept.Reset(opened.Release());
         }
     } else if (error != 0) {
         // Opened anew at the next reading, which reports its own failure.
-        Close();
+        FKept.Reset();
     }
     if (error != 0) {
         return {};

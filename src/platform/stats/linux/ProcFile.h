@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/linux/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -13,18 +15,13 @@
 class TProcFile {
 public:
     explicit TProcFile(QString path);
-    ~TProcFile();
-    TProcFile(const TProcFile&) = delete;
-    TProcFile& operator=(const TProcFile&) = delete;
 
     // The file's contents, valid until the next reading; nothing (a null
     // view) when the file cannot be opened or read.
     QByteArrayView Read();
 
 private:
-    void Close();
-
     QString FPath;
-    int FKept = -1;
+    TFileDescriptor FKept{-1};
     QByteArray FBuffer;
 };

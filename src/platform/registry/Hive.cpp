@@ -4,31 +4,6 @@
 #include <QStringTokenizer>
 
 namespace {
-// The form two names share when they compare equal without regard to case:
-// each code point folded on its own, as QString::compare folds with
-// Qt::CaseInsensitive (Qt 6.4). A surrogate without its partner stays as it is.
-// Written into result, whose memory a walk down a path reuses.
-void FoldInto(QString& result, QStringView name) {
-    result.resize(0);
-    result.reserve(name.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            result +=
-                QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(i + 1))));
-            ++i;
-        } else {
-            result += c.toCaseFolded();
-        }
-    }
-}
-
-QString Folded(QStringView name) {
-    QString result;
-    FoldInto(result, name);
-    return result;
-}
-
 auto Segments(const QString& path) {
     return QStringTokenizer(path, QLatin1Char('\\'));
 }
@@ -39,19 +14,18 @@ std::optional<std::size_t> THive::FindKey(const QString& path) const {
     if (FLastKey && path == FLastPath) {
         return FLastKey;
     }
-    TNameIn probe{0, {}};
+    std::size_t key = 0;
     for (const QStringView segment : Segments(path)) {
-        FoldInto(probe.Name, segment);
-        const auto child = FChildren.constFind(probe);
-        if (child == FChildren.cend()) {
+        const std::optional<std::size_t> child = FChildren.Find(key, segment);
+        if (!child) {
             return std::nullopt;
         }
-        probe.Owner = *child;
+        key = *child + 1;
     }
     // Keys are never taken away, so a key found stays found.
     FLastPath = path;
-    FLastKey = probe.Owner;
-    return probe.Owner;
+    FLastKey = key;
+    return key;
 }
 
 bool THive::KeyExists(const QString& path) const {
@@ -60,7 +34,10 @@ bool THive::KeyExists(const QString& path) const {
 
 std::optional<std::size_t> THive::FindSection(const QString& path) const {
     const std::optional<std::size_t> key = FindKey(path);
-    return key ? FKeys[*key].Section : std::nullopt;
+    if (!key || FKeySections[*key] == NoSection) {
+        return std::nullopt;
+    }
+    return FKeySections[*key];
 }
 
 std::size_t THive::Section(const QString& path) {
@@ -71,33 +48,36 @@ std::size_t THive::Section(const QString& path) {
         return *section;
     }
     std::size_t key = 0;
-    TNameIn probe{0, {}};
     QString spelled;
+    spelled.reserve(path.size());
+    // Below a key made on this walk there is nothing to look for.
+    bool made = false;
     for (const QStringView segment : Segments(path)) {
-        probe.Owner = key;
-        FoldInto(probe.Name, segment);
-        const auto child = FChildren.constFind(probe);
-        std::size_t next = 0;
-        if (child != FChildren.cend()) {
-            next = *child;
+        std::optional<std::size_t> child;
+        if (!made) {
+            child = FChildren.Find(key, segment);
+        }
+        std::size_t entry = 0;
+        if (child) {
+            entry = *child;
         } else {
-            next = FKeys.size();
-            FChildren.insert(probe, next);
-            FKeys.push_back(TKey{segment.toString(), std::nullopt});
+            entry = FChildren.Insert(key, segment);
+            FKeySections.push_back(NoSection);
+            made = true;
         }
         if (key != 0) {
             spelled += QLatin1Char('\\');
         }
-        spelled += FKeys[next].Name;
-        key = next;
+        spelled += FChildren.Name(entry);
+        key = entry + 1;
     }
     FLastPath = path;
     FLastKey = key;
-    if (!FKeys[key].Section) {
-        FKeys[key].Section = FSections.size();
+    if (FKeySections[key] == NoSection) {
+        FKeySections[key] = static_cast<std::uint32_t>(FSections.size());
         FSections.push_back(TSection{spelled, {}});
     }
-    return *FKeys[key].Section;
+    return FKeySections[key];
 }
 
 bool THive::CreateKey(const QString& path) {
@@ -108,33 +88,39 @@ bool THive::CreateKey(const QString& path) {
     return true;
 }
 
+void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values) {
+    FChildren.Reserve(keys, pathCharacters, keys + 1);
+    FKeySections.reserve(keys + 1);
+    FValueIndex.Reserve(values, 0, 0);
+    FValuePlaces.reserve(values);
+}
+
 const TRegValue* THive::FindValue(const QString& path, const QString& name) const {
     const std::optional<std::size_t> section = FindSection(path);
     if (!section) {
         return nullptr;
     }
-    const auto found = FValueIndex.constFind(TNameIn{*section, Folded(name)});
-    if (found == FValueIndex.cend()) {
+    const std::optional<std::size_t> found = FValueIndex.Find(*section, name);
+    if (!found) {
         return nullptr;
     }
-    return &FSections[*section].Values[*found].Value;
+    return &FSections[*section].Values[FValuePlaces[*found]].Value;
 }
 
 bool THive::SetValue(const QString& path, const QString& name, const TRegValue& value) {
     const bool added = !FindSection(path);
     const std::size_t section = Section(path);
     std::vector<TNamedValue>& values = FSections[section].Values;
-    TNameIn folded{section, Folded(name)};
-    const auto found = FValueIndex.constFind(folded);
-    if (found != FValueIndex.cend()) {
-        TRegValue& existing = values[*found].Value;
+    if (const std::optional<std::size_t> found = FValueIndex.Find(section, name)) {
+        TRegValue& existing = values[FValuePlaces[*found]].Value;
         if (existing == value) {
             return added;
         }
         existing = value;
         return true;
     }
-    FValueIndex.insert(std::move(folded), values.size());
+    FValueIndex.Insert(section, name);
+    FValuePlaces.push_back(static_cast<std::uint32_t>(values.size()));
     values.push_back(TNamedValue{name, value});
     return true;
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "registry/NameIndex.h"
 #include "registry/RegistryValue.h"
 
-#include <QHash>
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -12,8 +13,8 @@
 // "HKEY_CURRENT_USER\Software\qel") in the order they were written, each with
 // its values in order. Paths and value names compare without regard to case,
 // as the Windows registry does, but keep the case they were first written in.
-// Lookups go through indexes by folded name, so that reading a file with tens
-// of thousands of keys or values costs time in proportion to its size.
+// Lookups go through name indexes, so that reading a file with hundreds of
+// thousands of keys or values costs time in proportion to its size.
 class THive {
 public:
     struct TNamedValue {
@@ -44,6 +45,10 @@ public:
     // something was added.
     bool CreateKey(const QString& path);
 
+    // Room for a file of so many keys (counting every key of every path),
+    // whose paths hold so many characters, and so many values.
+    void Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values);
+
     const TRegValue* FindValue(const QString& path, const QString& name) const;
 
     // Sets a value, creating its key's section when needed; an existing value
@@ -53,40 +58,24 @@ public:
     bool SetValue(const QString& path, const QString& name, const TRegValue& value);
 
 private:
-    // A name within a key or a section, folded: the index of one and the
-    // folded name of a key below it or a value in it. One table of each kind
-    // serves the whole hive, so that a file of many small keys costs no more
-    // than one of a few large ones.
-    struct TNameIn {
-        std::size_t Owner;
-        QString Name;
+    // A key with no section, in FKeySections.
+    static constexpr std::uint32_t NoSection = UINT32_MAX;
 
-        friend bool operator==(const TNameIn&, const TNameIn&) = default;
-        friend std::size_t qHash(const TNameIn& key, std::size_t seed) {
-            return qHash(key.Name, seed) ^ key.Owner;
-        }
-    };
-
-    // One key of the tree that the sections' paths make: its name as first
-    // spelled, and its section if it has one.
-    struct TKey {
-        QString Name;
-        std::optional<std::size_t> Section;
-    };
-
-    // The key of a path in FKeys, or nothing when it does not exist.
+    // The key of a path, or nothing when it does not exist. Key 0 is the
+    // nameless top above every path; key k > 0 is entry k - 1 of FChildren.
     std::optional<std::size_t> FindKey(const QString& path) const;
     // The index of the key's section, made with any key above it when missing.
     std::size_t Section(const QString& path);
     std::optional<std::size_t> FindSection(const QString& path) const;
 
     std::vector<TSection> FSections;
-    // The key tree; FKeys[0] is the nameless top above every path.
-    std::vector<TKey> FKeys{TKey{}};
-    // The keys below each key, by folded name.
-    QHash<TNameIn, std::size_t> FChildren;
-    // The values of each section, by folded name: the index in its Values.
-    QHash<TNameIn, std::size_t> FValueIndex;
+    // The keys below each key, spelled as first written.
+    TNameIndex FChildren;
+    // The section of each key, or NoSection.
+    std::vector<std::uint32_t> FKeySections{NoSection};
+    // The values of each section; entry e is FSections[s].Values[FValuePlaces[e]].
+    TNameIndex FValueIndex;
+    std::vector<std::uint32_t> FValuePlaces;
     // The path FindKey found last, spelled as asked, and its key.
     mutable QString FLastPath;
     mutable std::optional<std::size_t> FLastKey;

@@ -4,7 +4,8 @@
 #include "core/LittleEndian.h"
 
 #include <QStringDecoder>
-#include <QStringList>
+#include <QStringTokenizer>
+#include <vector>
 
 namespace {
 const QString Regedit4 = QStringLiteral("REGEDIT4");
@@ -57,7 +58,7 @@ bool HasLineBreak(const QString& text) {
 // A cursor over one logical line of the file.
 class TLineReader {
 public:
-    explicit TLineReader(QString line) : FLine(std::move(line)) {}
+    explicit TLineReader(QStringView line) : FLine(line) {}
 
     bool AtEnd() const { return FPos >= FLine.size(); }
     QChar Peek() const { return AtEnd() ? QChar() : FLine.at(FPos); }
@@ -68,13 +69,13 @@ public:
         }
     }
     bool Take(QLatin1StringView word) {
-        if (QStringView(FLine).mid(FPos).startsWith(word, Qt::CaseInsensitive)) {
+        if (FLine.sliced(FPos).startsWith(word, Qt::CaseInsensitive)) {
             FPos += word.size();
             return true;
         }
         return false;
     }
-    QString Rest() const { return FLine.mid(FPos); }
+    QStringView Rest() const { return FLine.sliced(FPos); }
 
     // A quoted text after its opening quote. Only \\ and \" are escapes, as
     // regedit writes them; a backslash before anything else is kept as it is,
@@ -97,11 +98,11 @@ public:
     }
 
 private:
-    QString FLine;
+    QStringView FLine;
     qsizetype FPos = 0;
 };
 
-bool IsHexDigits(const QString& text, int maxDigits) {
+bool IsHexDigits(QStringView text, int maxDigits) {
     if (text.isEmpty() || text.size() > maxDigits) {
         return false;
     }
@@ -116,19 +117,19 @@ bool IsHexDigits(const QString& text, int maxDigits) {
     return true;
 }
 
-std::optional<QByteArray> HexBytes(const QString& text) {
+std::optional<QByteArray> HexBytes(QStringView text) {
     QByteArray bytes;
-    const QString trimmed = text.trimmed();
+    QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return bytes;
     }
-    QStringList parts = trimmed.split(QLatin1Char(','));
     // Regedit ends a continued line with a comma; tolerate one at the very end.
-    if (parts.size() > 1 && parts.last().trimmed().isEmpty()) {
-        parts.removeLast();
+    if (trimmed.endsWith(QLatin1Char(',')) && trimmed.size() > 1) {
+        trimmed.chop(1);
     }
-    for (const QString& part : parts) {
-        const QString digits = part.trimmed();
+    bytes.reserve(trimmed.size() / 3 + 1);
+    for (const QStringView part : QStringTokenizer(trimmed, QLatin1Char(','))) {
+        const QStringView digits = part.trimmed();
         if (!IsHexDigits(digits, 2)) {
             return std::nullopt;
         }
@@ -143,8 +144,8 @@ QByteArray Utf16ToUtf8(const QByteArray& data) {
 }
 
 // Parses the data after "=" of a value line; may pull continuation lines.
-std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines, qsizetype& index,
-                                   bool utf16Strings) {
+std::optional<TRegValue> ValueData(TLineReader& reader, const std::vector<QStringView>& lines,
+                                   std::size_t& index, bool utf16Strings) {
     if (reader.Peek() == QLatin1Char('"')) {
         reader.Skip();
         const std::optional<QString> text = reader.Quoted();
@@ -154,7 +155,7 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines
         return TRegValue{REG_SZ, text->toUtf8()};
     }
     if (reader.Take(QLatin1StringView("dword:"))) {
-        const QString digits = reader.Rest().trimmed();
+        const QStringView digits = reader.Rest().trimmed();
         if (!IsHexDigits(digits, 8)) {
             return std::nullopt;
         }
@@ -180,7 +181,7 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const QStringList& lines
         }
         // Each line is looked at once as it is added, so that a long value
         // continued over thousands of lines costs no more than its length.
-        QString hex = reader.Rest();
+        QString hex = reader.Rest().toString();
         for (;;) {
             qsizetype end = hex.size();
             while (end > 0 && hex.at(end - 1).isSpace()) {
@@ -279,18 +280,34 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
     if (!text) {
         return std::nullopt;
     }
-    QStringList lines = text->split(QLatin1Char('\n'));
-    for (QString& line : lines) {
+    // Views into the text: a file of many short lines makes no string of
+    // its own per line.
+    // Counted on the way, what the hive will hold at most, so that a file of
+    // hundreds of thousands of keys fills its tables without growing them.
+    std::vector<QStringView> lines;
+    std::size_t keys = 0;
+    std::size_t pathCharacters = 0;
+    std::size_t values = 0;
+    for (QStringView line : QStringTokenizer(*text, QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
+        }
+        lines.push_back(line);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            keys += static_cast<std::size_t>(trimmed.count(QLatin1Char('\\'))) + 1;
+            pathCharacters += static_cast<std::size_t>(trimmed.size());
+        } else if (!trimmed.isEmpty()) {
+            ++values;
         }
     }
 
     THive hive;
+    hive.Reserve(keys, pathCharacters, values);
     std::optional<bool> utf16Strings; // known once the header is read
     QString section;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString trimmed = lines.at(index).trimmed();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const QStringView trimmed = lines.at(index).trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
             continue;
         }
@@ -309,7 +326,7 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
             if (!trimmed.endsWith(QLatin1Char(']'))) {
                 return std::nullopt;
             }
-            section = trimmed.mid(1, trimmed.size() - 2);
+            section = trimmed.sliced(1, trimmed.size() - 2).toString();
             // "[-key]" is an import's order to delete, which no export holds.
             if (section.isEmpty() || section.startsWith(QLatin1Char('-')) || !IsKeyPath(section) ||
                 HasLineBreak(section)) {

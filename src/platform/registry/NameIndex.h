@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// Names within owners (the keys below a key, the values in a section), found
+// without regard to case, as the Windows registry finds them: two names are
+// the same when QStringView::compare with Qt::CaseInsensitive says so, which
+// folds each code point on its own (Qt 6.4). A settings file may hold hundreds
+// of thousands of small keys, so the names share one buffer and adding a name
+// allocates nothing of its own. Most owners hold one name (a key on the way
+// down to another), so an owner's first name is kept beside the owner and
+// only the names after it go into the hash table: a path of new keys never
+// touches the table, whose slots are spread over memory by design.
+// Numbers are 32 bits wide; a settings file is read only up to 64 MB, far
+// below what they can count.
+class TNameIndex {
+public:
+    // The entry of the name under the owner, or nothing.
+    std::optional<std::size_t> Find(std::size_t owner, QStringView name) const;
+
+    // Adds the name under the owner, which must not hold it yet, and returns
+    // its entry. Entries are numbered from 0 in the order they were added.
+    std::size_t Insert(std::size_t owner, QStringView name);
+
+    // Room for so many names of so many characters in all, owned by up to
+    // so many owners, so that a file read at once grows nothing piecemeal.
+    void Reserve(std::size_t names, std::size_t characters, std::size_t owners);
+
+    // An entry's name, spelled as it was added.
+    QStringView Name(std::size_t entry) const;
+
+private:
+    struct TEntry {
+        std::uint32_t Owner;
+        std::uint32_t Hash; // only of entries in the table
+        std::uint32_t Start;
+        std::uint32_t Length;
+    };
+    struct TOwner {
+        std::uint32_t First = 0; // entry number plus one, 0 when none
+        bool Many = false;       // more names, in the table
+    };
+
+    static std::uint32_t HashOf(std::size_t owner, QStringView name);
+    // The slot that holds the name, or the empty slot where it would go.
+    std::size_t SlotOf(std::size_t owner, QStringView name, std::uint32_t hash) const;
+    void Grow();
+
+    bool SameName(std::size_t entry, QStringView name) const;
+
+    std::vector<TEntry> FEntries;
+    std::vector<TOwner> FOwners;
+    QString FNames;
+    // Entry numbers plus one, 0 for an empty slot; the size is a power of
+    // two and at most half the slots are taken, so a probe ends quickly.
+    std::vector<std::uint32_t> FSlots;
+};

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "UMain.h"
 
+#include "ProgramIcon.h"
 #include "UOption.h"
 #include "core/Exception.h"
 #include "core/LittleEndian.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
 #include "forms/ScreenPlacement.h"
-
-#include <QIcon>
 
 TFMain* FMain = nullptr;
 std::unique_ptr<TRegistry> UMain::Reg;
@@ -38,7 +37,7 @@ void TFMain::LoadForm() {
     font.setPixelSize(12);
     setFont(font);
     SetFormStyle(fsStayOnTop);
-    setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
+    setWindowIcon(ProgramIcon());
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
 
@@ -275,10 +274,10 @@ void TFMain::FormClose(QObject*, TCloseAction&) {
         Reg.WriteBool(name, FormStyle() == fsStayOnTop);
     });
     WriteSetting(QStringLiteral("UseSkin"), [](TRegistry& Reg, const QString& name) {
-        Reg.WriteBool(name, FOption->CBSkin->isChecked());
+        Reg.WriteBool(name, FOption->CBSkin->Checked());
     });
     WriteSetting(QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
-        Reg.WriteString(name, FOption->ESkin->text());
+        Reg.WriteString(name, FOption->ESkin->Text());
     });
 
     // The last reading stops the collection.

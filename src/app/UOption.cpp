@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "UOption.h"
 
+#include "ProgramIcon.h"
 #include "ShippedSkins.h"
 #include "UMain.h"
 #include "core/SysUtils.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QIcon>
 
 TFOption* FOption = nullptr;
 std::unique_ptr<TRegistry> UOption::Reg;
@@ -24,23 +24,23 @@ TFOption::TFOption() {
     TRegistry& Reg = *UOption::Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
     if (Reg.OpenKey(SettingsKey, false)) {
-        CBSkin->setChecked(Reg.ReadBool(QStringLiteral("UseSkin")));
+        CBSkin->SetChecked(Reg.ReadBool(QStringLiteral("UseSkin")));
         Reg.CloseKey();
     } else {
-        CBSkin->setChecked(false);
+        CBSkin->SetChecked(false);
     }
     if (Reg.OpenKey(SettingsKey, false)) {
-        ESkin->setText(Reg.ReadString(QStringLiteral("SkinFileName")));
+        ESkin->SetText(Reg.ReadString(QStringLiteral("SkinFileName")));
         Reg.CloseKey();
     } else {
-        ESkin->setText(QStringLiteral("none"));
+        ESkin->SetText(QStringLiteral("none"));
     }
     // The monitor window is not on the screen yet: it shows skinned from the
     // start. A skin that cannot be loaded is reported and the strip comes up
     // with its built-in artwork, as with a missing file: ending the start-up
     // here would end every later start too, until the settings were edited
     // by hand. ApplySkin changes nothing before the file has loaded.
-    if (CBSkin->isChecked()) {
+    if (CBSkin->Checked()) {
         Application->Dispatch([this] { ApplySkin(); });
     }
 }
@@ -65,9 +65,16 @@ void TFOption::LoadForm() {
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
     setFont(font);
-    setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
+    setWindowIcon(ProgramIcon());
     OnActivate = [this](QObject* sender) { FormActivate(sender); };
 
+    // The controls are made when the dialog first shows; the skin's two keep
+    // their settings until then, which the main form saves at its close also
+    // when the dialog was never opened.
+    LoadPartsOnFirstShow([this] { LoadParts(); });
+}
+
+void TFOption::LoadParts() {
     Label1 = new QLabel(QStringLiteral("監視周期"), this);
     Label1->setGeometry(16, 16, 48, 12);
     Label2 = new QLabel(QStringLiteral("ｍｓ"), this);
@@ -83,19 +90,17 @@ void TFOption::LoadForm() {
     Button1 = AddButton(QStringLiteral("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
     Button2 =
         AddButton(QStringLiteral("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
-    ESkin = new QLineEdit(QStringLiteral("none"), this);
-    ESkin->setGeometry(16, 88, 233, 20);
-    CBSkin = new QCheckBox(QStringLiteral("皮(Skin)を自動的に読み込む"), this);
-    CBSkin->setGeometry(8, 48, 169, 17);
+    ESkin->MakeControl(this, QRect(16, 88, 233, 20));
+    CBSkin->MakeControl(this, QStringLiteral("皮(Skin)を自動的に読み込む"), QRect(8, 48, 169, 17));
     BRef = AddButton(QStringLiteral("参照"), QRect(176, 112, 73, 25), &TFOption::BRefClick);
 
     // The tab order: Edit1, Button1, Button2, ESkin, CBSkin, BRef, GBSkin.
     GBSkin->setFocusPolicy(Qt::NoFocus);
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
-    setTabOrder(Button2, ESkin);
-    setTabOrder(ESkin, CBSkin);
-    setTabOrder(CBSkin, BRef);
+    setTabOrder(Button2, ESkin->Control());
+    setTabOrder(ESkin->Control(), CBSkin->Control());
+    setTabOrder(CBSkin->Control(), BRef);
     Edit1->setFocus();
 }
 
@@ -178,12 +183,12 @@ void TFOption::BRefClick(QObject*) {
     }
     const QString fileName = OpenDialog1->selectedFiles().constFirst();
     OpenDialog1->selectFile(fileName);
-    ESkin->setText(fileName);
+    ESkin->SetText(fileName);
     ApplySkin();
 }
 
 void TFOption::ApplySkin() {
-    const QString fileName = ESkin->text();
+    const QString fileName = ESkin->Text();
     if (!FileExists(fileName)) {
         ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
         return;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "forms/CheckBox.h"
+#include "forms/Edit.h"
 #include "forms/Form.h"
 #include "registry/Registry.h"
 
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,15 +21,17 @@ class TFOption : public TForm {
 public:
     TFOption();
 
-    QLineEdit* Edit1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QLineEdit* ESkin;
-    QCheckBox* CBSkin;
-    QPushButton* BRef;
-    QGroupBox* GBSkin;
+    // Made when the dialog is first shown; nullptr until then.
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* BRef = nullptr;
+    QGroupBox* GBSkin = nullptr;
+    // Their controls too; the settings they carry are there from the start.
+    const std::unique_ptr<TEdit> ESkin = std::make_unique<TEdit>(QStringLiteral("none"));
+    const std::unique_ptr<TCheckBox> CBSkin = std::make_unique<TCheckBox>();
     // Made when the browse button is first pressed; nullptr until then.
     QFileDialog* OpenDialog1 = nullptr;
 
@@ -46,6 +49,7 @@ protected:
 
 private:
     void LoadForm();
+    void LoadParts();
     void CreateOpenDialog1();
     QPushButton* AddButton(const QString& caption, const QRect& bounds,
                            void (TFOption::*click)(QObject*));

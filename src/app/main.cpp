@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
+#include "ProgramIcon.h"
 #include "Startup.h"
 #include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
 #include "forms/WindowSystem.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <iostream>
 
 namespace {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         return Usage(UnknownArgumentProblem(argv[1]));
     }
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/artwork/icon.bmp")));
+    QApplication::setWindowIcon(ProgramIcon());
     TApplication application;
 
     if (StartUp()) {

@@ -33,7 +33,7 @@ private slots:
     void theProgramTakesIt() {
         TProgramFixture program;
         QVERIFY(program.Start());
-        FOption->ESkin->setText(SampleSkin);
+        FOption->ESkin->SetText(SampleSkin);
         FOption->ApplySkin();
         QCOMPARE(program.BoxTexts(), QStringList());
         const QImage skin = QImage(SampleSkin).convertToFormat(QImage::Format_RGB32);

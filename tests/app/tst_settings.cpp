@@ -290,8 +290,8 @@ private slots:
         if (ended) {
             QCOMPARE(FOption, nullptr);
         } else {
-            QCOMPARE(FOption->CBSkin->isChecked(), checked);
-            QCOMPARE(FOption->ESkin->text(), skinFile);
+            QCOMPARE(FOption->CBSkin->Checked(), checked);
+            QCOMPARE(FOption->ESkin->Text(), skinFile);
         }
         QCOMPARE(FMain->Image1->Picture()->Bitmap()->Image(),
                  skinned ? SkinPictures::Background(skin)
@@ -361,8 +361,8 @@ private slots:
         if (!onTop) {
             FMain->ontop->trigger();
         }
-        FOption->CBSkin->setChecked(useSkin);
-        FOption->ESkin->setText(skinFile);
+        FOption->CBSkin->SetChecked(useSkin);
+        FOption->ESkin->SetText(skinFile);
         if (!meanwhile.isNull()) {
             program.Config().WriteHive(meanwhile);
         }

@@ -196,8 +196,20 @@ private slots:
         QCOMPARE(FOption->font().pixelSize(), 12);
         QCOMPARE(FOption->windowIcon().pixmap(32, 32).toImage(),
                  FMain->windowIcon().pixmap(32, 32).toImage());
+        // Its controls come with its first show; the skin settings are there
+        // before, and the controls take what was set meanwhile.
+        QVERIFY(FOption->findChildren<QWidget*>().isEmpty());
+        QVERIFY(!FOption->Edit1);
+        FOption->ESkin->SetText(QStringLiteral("set before.bmp"));
+        FOption->CBSkin->SetChecked(true);
 
         ShowDialog();
+        QCOMPARE(FOption->ESkin->Control()->text(), QStringLiteral("set before.bmp"));
+        QVERIFY(FOption->CBSkin->Control()->isChecked());
+        FOption->ESkin->Control()->setText(QStringLiteral("typed.bmp"));
+        FOption->CBSkin->Control()->click();
+        QCOMPARE(FOption->ESkin->Text(), QStringLiteral("typed.bmp"));
+        QVERIFY(!FOption->CBSkin->Checked());
         const Qt::WindowFlags flags = FOption->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -215,7 +227,8 @@ private slots:
         QTest::newRow("Label1") << "Label1" << QRect(16, 16, 48, 12) << "監視周期";
         QTest::newRow("Label2") << "Label2" << QRect(152, 16, 18, 12) << "ｍｓ";
         QTest::newRow("GBSkin") << "GBSkin" << QRect(8, 72, 249, 73) << "皮ファイル名の設定";
-        QTest::newRow("Edit1") << "Edit1" << QRect(80, 13, 65, 20) << "Edit1";
+        // Made as the dialog shows, which puts the interval in force there.
+        QTest::newRow("Edit1") << "Edit1" << QRect(80, 13, 65, 20) << "1000";
         QTest::newRow("Button1") << "Button1" << QRect(184, 8, 73, 25) << "変更";
         QTest::newRow("Button2") << "Button2" << QRect(184, 40, 73, 25) << "キャンセル";
         QTest::newRow("ESkin") << "ESkin" << QRect(16, 88, 233, 20) << "none";
@@ -229,12 +242,16 @@ private slots:
         QFETCH(QString, text);
         TProgramFixture program;
         QVERIFY(program.Start());
-        const QMap<QString, QWidget*> controls{
-            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
-            {"GBSkin", FOption->GBSkin},   {"Edit1", FOption->Edit1},
-            {"Button1", FOption->Button1}, {"Button2", FOption->Button2},
-            {"ESkin", FOption->ESkin},     {"CBSkin", FOption->CBSkin},
-            {"BRef", FOption->BRef}};
+        ShowDialog();
+        const QMap<QString, QWidget*> controls{{"Label1", FOption->Label1},
+                                               {"Label2", FOption->Label2},
+                                               {"GBSkin", FOption->GBSkin},
+                                               {"Edit1", FOption->Edit1},
+                                               {"Button1", FOption->Button1},
+                                               {"Button2", FOption->Button2},
+                                               {"ESkin", FOption->ESkin->Control()},
+                                               {"CBSkin", FOption->CBSkin->Control()},
+                                               {"BRef", FOption->BRef}};
         QWidget* control = controls.value(name);
         // All are the form's own children, none is the group box's.
         QCOMPARE(control->parentWidget(), FOption);
@@ -260,6 +277,7 @@ private slots:
     void tabOrder() {
         TProgramFixture program;
         QVERIFY(program.Start());
+        ShowDialog();
         QList<QWidget*> order;
         QWidget* widget = FOption->Edit1;
         do {
@@ -268,8 +286,12 @@ private slots:
             }
             widget = widget->nextInFocusChain();
         } while (widget != FOption->Edit1);
-        const QList<QWidget*> expected{FOption->Edit1, FOption->Button1, FOption->Button2,
-                                       FOption->ESkin, FOption->CBSkin,  FOption->BRef};
+        const QList<QWidget*> expected{FOption->Edit1,
+                                       FOption->Button1,
+                                       FOption->Button2,
+                                       FOption->ESkin->Control(),
+                                       FOption->CBSkin->Control(),
+                                       FOption->BRef};
         QCOMPARE(order, expected);
         QVERIFY(!(FOption->GBSkin->focusPolicy() & Qt::TabFocus));
     }
@@ -366,7 +388,7 @@ private slots:
         QVERIFY(program.Start());
         HoldCaptions();
         const TStripState before = TStripState::Now();
-        FOption->ESkin->setText(fileName);
+        FOption->ESkin->SetText(fileName);
 
         QString raised;
         try {
@@ -377,7 +399,7 @@ private slots:
 
         QCOMPARE(raised, error);
         QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
-        QCOMPARE(FOption->ESkin->text(), fileName);
+        QCOMPARE(FOption->ESkin->Text(), fileName);
         if (skin.isNull()) {
             QVERIFY(TStripState::Now() == before);
         } else {
@@ -392,10 +414,10 @@ private slots:
         TProgramFixture program;
         QVERIFY(program.Start());
         HoldCaptions();
-        FOption->ESkin->setText(FilePath("part.bmp"));
+        FOption->ESkin->SetText(FilePath("part.bmp"));
         FOption->ApplySkin();
         const QImage part = Rendered();
-        FOption->ESkin->setText(FilePath("big.bmp"));
+        FOption->ESkin->SetText(FilePath("big.bmp"));
         FOption->ApplySkin();
         QCOMPARE(Rendered(), part);
     }
@@ -405,7 +427,7 @@ private slots:
         TProgramFixture program;
         QVERIFY(program.Start());
         HoldCaptions();
-        FOption->ESkin->setText(FilePath("skin.bmp"));
+        FOption->ESkin->SetText(FilePath("skin.bmp"));
         FOption->ApplySkin();
         const TStripState once = TStripState::Now();
         FOption->ApplySkin();
@@ -420,9 +442,9 @@ private slots:
         TProgramFixture program;
         QVERIFY(program.Start());
         HoldCaptions();
-        FOption->ESkin->setText(FilePath("skin.bmp"));
+        FOption->ESkin->SetText(FilePath("skin.bmp"));
         FOption->ApplySkin();
-        FOption->ESkin->setText(FilePath("text.bmp"));
+        FOption->ESkin->SetText(FilePath("text.bmp"));
         QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, FOption->ApplySkin());
         const QString mismatch = SkinMismatch(skin);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -466,6 +488,7 @@ private slots:
         QFETCH(QPoint, place);
         TProgramFixture program;
         QVERIFY(program.Start());
+        FOption->MakeParts();
         FMain->Timer1->SetInterval(interval);
         FMain->SetLeft(strip.x());
         FMain->SetTop(strip.y());
@@ -490,15 +513,18 @@ private slots:
         QFETCH(QString, name);
         TProgramFixture program;
         QVERIFY(program.Start());
+        ShowDialog();
         const QFontInfo font(FOption->font());
         QVERIFY2(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Japanese),
                  qPrintable(font.family()));
         QVERIFY2(!QFontDatabase::isFixedPitch(font.family()), qPrintable(font.family()));
 
-        const QMap<QString, QWidget*> controls{
-            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
-            {"CBSkin", FOption->CBSkin},   {"Button1", FOption->Button1},
-            {"Button2", FOption->Button2}, {"BRef", FOption->BRef}};
+        const QMap<QString, QWidget*> controls{{"Label1", FOption->Label1},
+                                               {"Label2", FOption->Label2},
+                                               {"CBSkin", FOption->CBSkin->Control()},
+                                               {"Button1", FOption->Button1},
+                                               {"Button2", FOption->Button2},
+                                               {"BRef", FOption->BRef}};
         QWidget* control = controls.value(name);
         QVERIFY(control);
         // The room for the text: a label's contents, or what the style
@@ -672,7 +698,7 @@ private slots:
         ShowDialog();
         AnswerChooser(FilePath("skin.bmp"));
         FOption->BRef->click();
-        FOption->CBSkin->setChecked(true);
+        FOption->CBSkin->SetChecked(true);
         FOption->Edit1->setText(QStringLiteral("777"));
 
         if (closeBox) {
@@ -683,8 +709,8 @@ private slots:
 
         QVERIFY(!FOption->isVisible());
         QCOMPARE(FMain->Timer1->Interval(), 1000u);
-        QCOMPARE(FOption->ESkin->text(), FilePath("skin.bmp"));
-        QVERIFY(FOption->CBSkin->isChecked());
+        QCOMPARE(FOption->ESkin->Text(), FilePath("skin.bmp"));
+        QVERIFY(FOption->CBSkin->Checked());
         const QString mismatch = SkinMismatch(skin);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         QCOMPARE(program.BoxTexts(), QStringList());
@@ -735,7 +761,7 @@ private slots:
         // is no activation: Edit1 keeps what was typed.
         QVERIFY(QTest::qWaitForWindowActive(FOption));
         QCOMPARE(FOption->Edit1->text(), QStringLiteral("777"));
-        QCOMPARE(FOption->ESkin->text(), fileName);
+        QCOMPARE(FOption->ESkin->Text(), fileName);
         QCOMPARE(program.BoxTexts(), box.isEmpty() ? QStringList() : QStringList{box});
         if (skinned) {
             const QString mismatch = SkinMismatch(skin);
@@ -756,7 +782,7 @@ private slots:
         ShowDialog();
         AnswerChooser(FilePath("skins/skin.bmp"));
         FOption->BRef->click();
-        FOption->ESkin->setText(QStringLiteral("elsewhere.bmp"));
+        FOption->ESkin->SetText(QStringLiteral("elsewhere.bmp"));
 
         QString offeredFolder;
         QString offeredName;
@@ -768,7 +794,7 @@ private slots:
 
         QCOMPARE(offeredFolder, QDir(FilePath("skins")).absolutePath());
         QCOMPARE(offeredName, QStringLiteral("skin.bmp"));
-        QCOMPARE(FOption->ESkin->text(), QStringLiteral("elsewhere.bmp"));
+        QCOMPARE(FOption->ESkin->Text(), QStringLiteral("elsewhere.bmp"));
     }
 
     void skinSettingsAreStoredAtClose() {
@@ -779,7 +805,7 @@ private slots:
         ShowDialog();
         AnswerChooser(FilePath("skin.bmp"));
         FOption->BRef->click();
-        FOption->CBSkin->setChecked(true);
+        FOption->CBSkin->SetChecked(true);
         FOption->Button2->click();
 
         FMain->Close();

@@ -2,6 +2,7 @@
 #include "forms/Form.h"
 
 #include "forms/Application.h"
+#include "forms/FontSubstitutes.h"
 #include "forms/MenuStyle.h"
 #include "forms/WindowSystem.h"
 
@@ -161,6 +162,9 @@ void TForm::RecreateWnd() {
 }
 
 void TForm::setVisible(bool visible) {
+    if (visible) {
+        MakeParts();
+    }
     if (visible && !FWindowMade) {
         CreateWnd();
     }
@@ -201,6 +205,15 @@ bool TForm::OffTaskbar() {
 void TForm::UpdateTaskbarState() {
     if (OffTaskbar() && isVisible()) {
         SetSkipTaskbarAndPager(this);
+    }
+}
+
+void TForm::MakeParts() {
+    if (FLoadParts) {
+        const std::function<void()> load = std::move(FLoadParts);
+        FLoadParts = nullptr;
+        EnsureFontSubstitutes();
+        load();
     }
 }
 
@@ -246,6 +259,7 @@ void TForm::SetPopupMenu(QMenu* menu) {
 
 void TForm::PopupAt(const QPoint& globalPos) {
     if (FPopupMenu) {
+        EnsureFontSubstitutes();
         FPopupMenu->popup(globalPos);
     }
 }

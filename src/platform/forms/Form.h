@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include <QMenu>
 
@@ -70,6 +71,10 @@ public:
     // Opens the popup menu, if any, with its top-left corner at a screen point.
     void PopupAt(const QPoint& globalPos) override;
 
+    // Makes the parts that LoadPartsOnFirstShow deferred now, as the first
+    // show would; nothing when they exist.
+    void MakeParts();
+
     // Visible, in front and active.
     void Show();
     // The close path: OnClose, then the end of the program for the main form,
@@ -94,6 +99,12 @@ public:
 protected:
     // The window's style; overrides call the inherited one first.
     virtual void CreateParams(TCreateParams& params);
+    // Has the parts that matter only once the form is on the screen made by
+    // load, once, just before the form is first shown and with the font
+    // substitutes in place: a dialog's controls would otherwise cost the
+    // program's start time and memory (and, through their captions, the
+    // font database) however seldom the dialog is opened.
+    void LoadPartsOnFirstShow(std::function<void()> load) { FLoadParts = std::move(load); }
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,6 +129,7 @@ private:
     TBorderStyle FBorderStyle = bsSingle;
     QPointer<QMenu> FPopupMenu;
     bool FWindowMade = false;
+    std::function<void()> FLoadParts;
     // The window manager takes requests about a window only once it manages
     // it, which the window's first exposure after a show tells.
     bool FTaskbarStatePending = false;

@@ -2,6 +2,7 @@
 #include "forms/GraphicControl.h"
 
 #include "forms/Application.h"
+#include "forms/FontSubstitutes.h"
 #include "graphics/Canvas.h"
 
 #include <QBackingStore>
@@ -186,6 +187,9 @@ bool TGraphicControl::PaintNow(const QRegion& area) {
 bool TGraphicControl::event(QEvent* event) {
     if (Mouse.Route(this, event)) {
         return true;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        EnsureFontSubstitutes();
     }
     return QWidget::event(event);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "forms/MessageBox.h"
 
+#include "forms/FontSubstitutes.h"
+
 #include <QMessageBox>
 #include <QPointer>
 
@@ -23,6 +25,7 @@ bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
         Hook()(kind, caption, text);
         return false;
     }
+    EnsureFontSubstitutes();
     const QPointer<QWidget> owner = ownerWindow;
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);

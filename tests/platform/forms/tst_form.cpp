@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // TForm's activation: OnActivate runs when the form becomes the program's
 // active form, not when the focus comes back to it from a window that is no
-// form.
+// form. Its parts deferred to the first show.
 
 #include "forms/Application.h"
 #include "forms/Form.h"
@@ -14,6 +14,23 @@ void Activate(QWidget* window) {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
+
+// A form that counts how its deferred parts were made.
+class TPartedForm : public TForm {
+public:
+    TPartedForm() {
+        LoadPartsOnFirstShow([this] {
+            ++Made;
+            VisibleWhenMade = isVisible();
+            SubstitutesWhenMade = QFont::substitutes(QStringLiteral("ＭＳ Ｐゴシック"));
+            Part = new QWidget(this);
+        });
+    }
+    int Made = 0;
+    bool VisibleWhenMade = true;
+    QStringList SubstitutesWhenMade;
+    QWidget* Part = nullptr;
+};
 } // namespace
 
 class TestForm : public QObject {
@@ -55,6 +72,35 @@ private slots:
         Activate(&box);
         Activate(&dialog);
         QCOMPARE(seen, QStringList({"strip", "dialog", "strip", "dialog", "dialog"}));
+    }
+
+    // Made once, just before the first show, with the Japanese form fonts
+    // mapped to installed ones; shown with the form, never made again.
+    void partsAreMadeOnceBeforeTheFirstShow() {
+        TPartedForm form;
+        QCOMPARE(form.Made, 0);
+        QVERIFY(form.findChildren<QWidget*>().isEmpty());
+        Activate(&form);
+        QCOMPARE(form.Made, 1);
+        QVERIFY(!form.VisibleWhenMade);
+        QVERIFY(!form.SubstitutesWhenMade.isEmpty());
+        QVERIFY(form.Part->isVisible());
+        form.hide();
+        Activate(&form);
+        form.MakeParts();
+        QCOMPARE(form.Made, 1);
+    }
+
+    // Made on demand before any show, then not again at the show.
+    void partsMadeOnDemandStayTheOnes() {
+        TPartedForm form;
+        form.MakeParts();
+        QCOMPARE(form.Made, 1);
+        QWidget* part = form.Part;
+        Activate(&form);
+        QCOMPARE(form.Made, 1);
+        QCOMPARE(form.Part, part);
+        QVERIFY(part->isVisible());
     }
 };
 

@@ -35,7 +35,12 @@ QString AnyJapaneseSans() {
 }
 } // namespace
 
-void InstallFontSubstitutes() {
+void EnsureFontSubstitutes() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
     // The proportional Gothic first, as the Windows font is proportional;
     // Qt (6.4) takes the first of these that is installed.
     QStringList proportionalGothic{QStringLiteral("IPAPGothic"),

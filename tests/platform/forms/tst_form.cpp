@@ -42,6 +42,22 @@ private slots:
     void init() { FApplication = std::make_unique<TApplication>(); }
     void cleanup() { FApplication.reset(); }
 
+    // The popup menu is the first text this program lays out: the Japanese
+    // form fonts are mapped to installed ones just before it opens.
+    void popupMenuOpensWithTheFormFonts() {
+        const QString formFont = QStringLiteral("ＭＳ Ｐゴシック");
+        QVERIFY(QFont::substitutes(formFont).isEmpty());
+        TForm form;
+        QMenu menu;
+        menu.addAction(QStringLiteral("閉じる"));
+        form.SetPopupMenu(&menu);
+        Activate(&form);
+        form.PopupAt(form.mapToGlobal(QPoint(1, 1)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(!QFont::substitutes(formFont).isEmpty());
+        menu.close();
+    }
+
     void onActivateWhenTheActiveFormChanges() {
         TForm strip;
         TForm dialog;

@@ -182,6 +182,14 @@ private slots:
         control.SetHint(QStringLiteral("ＣＰＵ使用率"));
         QCOMPARE(control.toolTip(), QStringLiteral("ＣＰＵ使用率"));
         QCOMPARE(control.Hint(), QStringLiteral("ＣＰＵ使用率"));
+
+        // The hint is the first text this program lays out: the Japanese
+        // form fonts are mapped to installed ones just before it shows.
+        const QString formFont = QStringLiteral("ＭＳ Ｐゴシック");
+        QVERIFY(QFont::substitutes(formFont).isEmpty());
+        QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+        QCoreApplication::sendEvent(&control, &help);
+        QVERIFY(!QFont::substitutes(formFont).isEmpty());
     }
 
     void controlAddedToAShowingParentIsVisible() {

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "Startup.h"
 
+#include "ProgramIcon.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/Application.h"
+
+#include <QApplication>
 
 bool StartUp() {
     UMain::Reg = std::make_unique<TRegistry>();
     UOption::Reg = std::make_unique<TRegistry>();
     try {
+        QApplication::setWindowIcon(ProgramIcon());
         Application->Initialize();
         Application->CreateForm(FMain);
         Application->CreateForm(FOption);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
-#include "ProgramIcon.h"
 #include "Startup.h"
 #include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
@@ -51,7 +50,6 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         return Usage(UnknownArgumentProblem(argv[1]));
     }
-    QApplication::setWindowIcon(ProgramIcon());
     TApplication application;
 
     if (StartUp()) {

@@ -32,12 +32,12 @@ std::uint32_t TNameIndex::HashOf(std::size_t owner, QStringView name) {
 std::size_t TNameIndex::SlotOf(std::size_t owner, QStringView name, std::uint32_t hash) const {
     const std::size_t mask = FSlots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t taken = FSlots[slot];
-        if (taken == 0) {
+        const TSlot& taken = FSlots[slot];
+        if (taken.Entry == 0) {
             return slot;
         }
-        const TEntry& entry = FEntries[taken - 1];
-        if (entry.Hash == hash && entry.Owner == owner && SameName(taken - 1, name)) {
+        if (taken.Hash == hash && FEntries[taken.Entry - 1].Owner == owner &&
+            SameName(taken.Entry - 1, name)) {
             return slot;
         }
     }
@@ -48,17 +48,17 @@ bool TNameIndex::SameName(std::size_t entry, QStringView name) const {
 }
 
 std::optional<std::size_t> TNameIndex::Find(std::size_t owner, QStringView name) const {
-    if (owner >= FOwners.size() || FOwners[owner].First == 0) {
+    if (owner >= FOwners.size() || FOwners[owner] == 0) {
         return std::nullopt;
     }
-    const std::size_t first = FOwners[owner].First - 1;
+    const std::size_t first = (FOwners[owner] & ~Many) - 1;
     if (SameName(first, name)) {
         return first;
     }
-    if (!FOwners[owner].Many) {
+    if (!(FOwners[owner] & Many)) {
         return std::nullopt;
     }
-    const std::uint32_t taken = FSlots[SlotOf(owner, name, HashOf(owner, name))];
+    const std::uint32_t taken = FSlots[SlotOf(owner, name, HashOf(owner, name))].Entry;
     if (taken == 0) {
         return std::nullopt;
     }
@@ -71,18 +71,20 @@ std::size_t TNameIndex::Insert(std::size_t owner, QStringView name) {
         FOwners.resize(owner + 1);
     }
     TOwner& holder = FOwners[owner];
-    std::uint32_t hash = 0;
-    if (holder.First == 0) {
-        holder.First = static_cast<std::uint32_t>(entry + 1);
+    if (holder == 0) {
+        holder = static_cast<TOwner>(entry + 1);
     } else {
-        holder.Many = true;
-        if (2 * (FEntries.size() + 1) > FSlots.size()) {
+        holder |= Many;
+        // Sized by the names in the table alone: in a file of long chains of
+        // keys nearly every name is the first of its owner.
+        if (2 * (FInTable + 1) > FSlots.size()) {
             Grow();
         }
-        hash = HashOf(owner, name);
-        FSlots[SlotOf(owner, name, hash)] = static_cast<std::uint32_t>(entry + 1);
+        ++FInTable;
+        const std::uint32_t hash = HashOf(owner, name);
+        FSlots[FreeSlot(hash)] = TSlot{static_cast<std::uint32_t>(entry + 1), hash};
     }
-    FEntries.push_back(TEntry{static_cast<std::uint32_t>(owner), hash,
+    FEntries.push_back(TEntry{static_cast<std::uint32_t>(owner),
                               static_cast<std::uint32_t>(FNames.size()),
                               static_cast<std::uint32_t>(name.size())});
     FNames += name;
@@ -99,17 +101,21 @@ QStringView TNameIndex::Name(std::size_t entry) const {
     return QStringView(FNames).sliced(FEntries[entry].Start, FEntries[entry].Length);
 }
 
-void TNameIndex::Grow() {
-    FSlots.assign(FSlots.empty() ? 16 : 2 * FSlots.size(), 0);
+std::size_t TNameIndex::FreeSlot(std::uint32_t hash) const {
     const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t entry = 0; entry < FEntries.size(); ++entry) {
-        if (FOwners[FEntries[entry].Owner].First == entry + 1) {
-            continue;
+    std::size_t slot = hash & mask;
+    while (FSlots[slot].Entry != 0) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+void TNameIndex::Grow() {
+    std::vector<TSlot> old(FSlots.empty() ? 16 : 2 * FSlots.size());
+    old.swap(FSlots);
+    for (const TSlot& taken : old) {
+        if (taken.Entry != 0) {
+            FSlots[FreeSlot(taken.Hash)] = taken;
         }
-        std::size_t slot = FEntries[entry].Hash & mask;
-        while (FSlots[slot] != 0) {
-            slot = (slot + 1) & mask;
-        }
-        FSlots[slot] = static_cast<std::uint32_t>(entry + 1);
     }
 }

@@ -36,20 +36,25 @@ public:
     QStringView Name(std::size_t entry) const;
 
 private:
+    // Twelve bytes a name and four an owner: a file of half a million keys
+    // is read once, and on a fresh process every byte of its tables costs a
+    // page fault on first touch. Only names in the table keep their hash,
+    // in their slot.
     struct TEntry {
         std::uint32_t Owner;
-        std::uint32_t Hash; // only of entries in the table
         std::uint32_t Start;
         std::uint32_t Length;
     };
-    struct TOwner {
-        std::uint32_t First = 0; // entry number plus one, 0 when none
-        bool Many = false;       // more names, in the table
-    };
+    // An owner's first entry plus one (0 when it has none), with the top bit
+    // set once it has more names, which are in the table.
+    using TOwner = std::uint32_t;
+    static constexpr TOwner Many = TOwner{1} << 31;
 
     static std::uint32_t HashOf(std::size_t owner, QStringView name);
     // The slot that holds the name, or the empty slot where it would go.
     std::size_t SlotOf(std::size_t owner, QStringView name, std::uint32_t hash) const;
+    // The slot where an entry goes in a table that does not hold its name.
+    std::size_t FreeSlot(std::uint32_t hash) const;
     void Grow();
 
     bool SameName(std::size_t entry, QStringView name) const;
@@ -57,7 +62,13 @@ private:
     std::vector<TEntry> FEntries;
     std::vector<TOwner> FOwners;
     QString FNames;
-    // Entry numbers plus one, 0 for an empty slot; the size is a power of
-    // two and at most half the slots are taken, so a probe ends quickly.
-    std::vector<std::uint32_t> FSlots;
+    // Entry numbers plus one, 0 for an empty slot, each with its name's
+    // hash; the size is a power of two and at most half the slots are
+    // taken, so a probe ends quickly.
+    struct TSlot {
+        std::uint32_t Entry = 0;
+        std::uint32_t Hash = 0;
+    };
+    std::vector<TSlot> FSlots;
+    std::size_t FInTable = 0;
 };

@@ -128,18 +128,19 @@ void ShowWindow(HWND window, int command) {
     static_cast<QWidget*>(window)->setVisible(command != SW_HIDE);
 }
 
-void TApplication::ShowException(const Exception& error) {
+void TApplication::ShowBox(TMessageBoxKind kind, const QString& text) {
     QWidget* owner = MessageBoxOwner();
-    if (ShowMessageBox(TMessageBoxKind::Error, FTitle, error.Message() + QLatin1Char('.'), owner)) {
+    if (ShowMessageBox(kind, FTitle, text, owner)) {
         HandFocusBack(owner);
     }
 }
 
+void TApplication::ShowException(const Exception& error) {
+    ShowBox(TMessageBoxKind::Error, error.Message() + QLatin1Char('.'));
+}
+
 void ShowMessage(const QString& text) {
-    QWidget* owner = Application->MessageBoxOwner();
-    if (ShowMessageBox(TMessageBoxKind::Information, Application->Title(), text, owner)) {
-        Application->HandFocusBack(owner);
-    }
+    Application->ShowBox(TMessageBoxKind::Information, text);
 }
 
 QString TApplication::TitleFromExecutable(const QString& path) {

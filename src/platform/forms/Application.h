@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "forms/MessageBox.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -71,14 +72,10 @@ public:
     QWidget* ActiveForm() const { return FActiveForm; }
     void SetActiveForm(QWidget* form) { FActiveForm = form; }
 
-    // The window a message box stands in front of: the window active now, as
-    // a box's owner is on Windows. Right after another box or the file
-    // chooser, the focus may not be back yet: the active form then.
-    QWidget* MessageBoxOwner() const;
-    // Gives the focus back to the owner of a message box that has closed,
-    // also where the window manager first gives it to another window; while
-    // it does, that other window's activation is no activation of a form.
-    void HandFocusBack(QWidget* owner);
+    // A message box with an OK button, captioned with the title, in front of
+    // the window active now; the focus goes back to that window after it.
+    void ShowBox(TMessageBoxKind kind, const QString& text);
+    // The window a closed box hands the focus back to, while it does.
     QWidget* FocusReturn() const { return FFocusReturn; }
 
     QString Title() const { return FTitle; }
@@ -94,6 +91,15 @@ private:
         void operator()(QWidget* form) const;
     };
     void AdoptForm(QWidget* form);
+
+    // The window a message box stands in front of: the window active now, as
+    // a box's owner is on Windows. Right after another box or the file
+    // chooser, the focus may not be back yet: the active form then.
+    QWidget* MessageBoxOwner() const;
+    // Gives the focus back to the owner of a message box that has closed,
+    // also where the window manager first gives it to another window; while
+    // it does, that other window's activation is no activation of a form.
+    void HandFocusBack(QWidget* owner);
 
     std::vector<std::unique_ptr<QWidget, FormDeleter>> FForms;
     QWidget* FMainForm = nullptr;

@@ -81,11 +81,9 @@ std::size_t THive::Section(const QString& path) {
 }
 
 bool THive::CreateKey(const QString& path) {
-    if (FindSection(path)) {
-        return false;
-    }
+    const std::size_t before = FSections.size();
     Section(path);
-    return true;
+    return FSections.size() != before;
 }
 
 void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values) {
@@ -108,8 +106,9 @@ const TRegValue* THive::FindValue(const QString& path, const QString& name) cons
 }
 
 bool THive::SetValue(const QString& path, const QString& name, const TRegValue& value) {
-    const bool added = !FindSection(path);
+    const std::size_t before = FSections.size();
     const std::size_t section = Section(path);
+    const bool added = FSections.size() != before;
     std::vector<TNamedValue>& values = FSections[section].Values;
     if (const std::optional<std::size_t> found = FValueIndex.Find(section, name)) {
         TRegValue& existing = values[FValuePlaces[*found]].Value;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/linux/ReadWholeFile.h"
 
+#include "core/linux/FileDescriptor.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -42,12 +44,11 @@ int ReadWholeDescriptor(int fd, QByteArray& buffer) {
 }
 
 TFileContents ReadWholeFile(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const TFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         return {{}, errno};
     }
     TFileContents result;
-    result.Error = ReadWholeDescriptor(fd, result.Data);
-    ::close(fd);
+    result.Error = ReadWholeDescriptor(fd.Get(), result.Data);
     return result;
 }

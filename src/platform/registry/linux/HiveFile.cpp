@@ -154,8 +154,6 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!target) {
         return TUpdateResult::Failed;
     }
-    RemoveLeftovers(*target);
-
     TContents contents = Load();
     bool changed = false;
     switch (contents.State) {
@@ -180,6 +178,9 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!text) {
         return TUpdateResult::Failed;
     }
+    // Only a write leaves new files beside the hive, so only a write clears
+    // those of writers that died before their rename.
+    RemoveLeftovers(*target);
     std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
     if (!newFile) {
         return TUpdateResult::Failed;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// lumetta installed with cmake --install into a prefix of its own, as a
-// person would, each file checked with the tool that its readers use:
-// desktop-file-validate, appstreamcli, man, file. Then the installed program
-// is started from its menu entry, and its file chooser opens among the
-// installed skins.
+// lumetta built as scripts/run builds it and installed right after with
+// cmake --install into a prefix of its own, as the README tells a person to,
+// each file checked with the tool that its readers use: desktop-file-validate,
+// appstreamcli, man, file. Then the installed program is started from its menu
+// entry, and its file chooser opens among the installed skins.
 
 #include "LumettaProcess.h"
 #include "support/ToolRun.h"
@@ -43,15 +43,22 @@ QString IconPath(int size) {
 class TestInstall : public QObject {
     Q_OBJECT
 
+    QTemporaryDir FBuild;
     QTemporaryDir FPrefix;
 
     QString Installed(const QString& path) const { return FPrefix.filePath(path); }
 
 private slots:
     void initTestCase() {
-        QVERIFY(FPrefix.isValid());
+        QVERIFY(FBuild.isValid() && FPrefix.isValid());
+        // The release build of scripts/run, in a folder of the test's own, so
+        // that nothing of the test build's can make up for what it leaves out.
+        const TToolRun build =
+            RunTool("bash", {LUMETTA_SOURCE_DIR "/scripts/build-release", FBuild.path()},
+                    QProcessEnvironment::systemEnvironment(), 1500 * 1000);
+        QVERIFY2(build.Exited(0), qPrintable(build.Out + build.Err));
         const TToolRun install =
-            RunTool(CMAKE_COMMAND, {"--install", LUMETTA_BUILD_DIR, "--prefix", FPrefix.path()});
+            RunTool(CMAKE_COMMAND, {"--install", FBuild.path(), "--prefix", FPrefix.path()});
         QVERIFY2(install.Exited(0), qPrintable(install.Out + install.Err));
     }
 

@@ -79,12 +79,17 @@ private slots:
         QVERIFY2(files.contains(path), qPrintable(listing.Out));
     }
 
+    // No error, and none of the pedantic tags a hardened, stripped binary
+    // avoids: every relocation bound at load, no compiler notes left in.
     void lintianFindsNoErrors() {
-        const TToolRun lintian = RunTool("lintian", {"--fail-on", "error", FPackage});
+        const TToolRun lintian =
+            RunTool("lintian", {"--fail-on", "error", "--pedantic", "-I", FPackage});
         QVERIFY2(lintian.Exited(0), qPrintable(lintian.Out + lintian.Err));
-        QVERIFY2(
-            !lintian.Out.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)),
-            qPrintable(lintian.Out));
+        for (const char* tag : {"^E: ", "hardening-no-bindnow", "binary-has-unneeded-section"}) {
+            QVERIFY2(
+                !lintian.Out.contains(QRegularExpression(tag, QRegularExpression::MultilineOption)),
+                qPrintable(lintian.Out));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 #include "UOption.h"
 
 #include "ProgramIcon.h"
+#include "Settings.h"
 #include "ShippedSkins.h"
 #include "UMain.h"
 #include "core/SysUtils.h"
@@ -23,18 +24,10 @@ TFOption::TFOption() {
 
     TRegistry& Reg = *UOption::Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
-    if (Reg.OpenKey(SettingsKey, false)) {
-        CBSkin->SetChecked(Reg.ReadBool(QStringLiteral("UseSkin")));
-        Reg.CloseKey();
-    } else {
-        CBSkin->SetChecked(false);
-    }
-    if (Reg.OpenKey(SettingsKey, false)) {
-        ESkin->SetText(Reg.ReadString(QStringLiteral("SkinFileName")));
-        Reg.CloseKey();
-    } else {
-        ESkin->SetText(QStringLiteral("none"));
-    }
+    CBSkin->SetChecked(
+        ReadSetting(Reg, QStringLiteral("UseSkin"), &TRegistry::ReadBool).value_or(false));
+    ESkin->SetText(ReadSetting(Reg, QStringLiteral("SkinFileName"), &TRegistry::ReadString)
+                       .value_or(QStringLiteral("none")));
     // The monitor window is not on the screen yet: it shows skinned from the
     // start. A skin that cannot be loaded is reported and the strip comes up
     // with its built-in artwork, as with a missing file: ending the start-up

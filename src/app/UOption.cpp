@@ -24,10 +24,13 @@ TFOption::TFOption() {
 
     TRegistry& Reg = *UOption::Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
-    CBSkin->SetChecked(
-        ReadSetting(Reg, QStringLiteral("UseSkin"), &TRegistry::ReadBool).value_or(false));
-    ESkin->SetText(ReadSetting(Reg, QStringLiteral("SkinFileName"), &TRegistry::ReadString)
-                       .value_or(QStringLiteral("none")));
+    // A value missing or of another type is reported, and its default taken,
+    // as the strip's own creation goes on after a failed read: ending the
+    // start-up here would end every later start too, until the file was
+    // edited by hand. The next close writes both values and mends it.
+    CBSkin->SetChecked(ReadSettingOr(Reg, QStringLiteral("UseSkin"), &TRegistry::ReadBool, false));
+    ESkin->SetText(ReadSettingOr(Reg, QStringLiteral("SkinFileName"), &TRegistry::ReadString,
+                                 QStringLiteral("none")));
     // The monitor window is not on the screen yet: it shows skinned from the
     // start. A skin that cannot be loaded is reported and the strip comes up
     // with its built-in artwork, as with a missing file: ending the start-up

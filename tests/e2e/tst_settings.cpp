@@ -327,21 +327,56 @@ private slots:
         QCOMPARE(strip.pixel(105, 9), White);
     }
 
-    // An error that leaves the dialog's constructor reaches the entry
-    // point's guard: the box, then the end, the strip never shown.
-    void skinFileNameNotAStringEndsTheStartUp() {
-        const QByteArray hive =
-            TValues().Set("UseSkin", Dword(1)).Set("SkinFileName", Dword(1)).Text();
+    // A skin setting missing or of another type is reported, each in its
+    // box, and the program starts with the value's default; the close then
+    // writes all six values and mends the file. With the skin box checked,
+    // the default name "none" is no file, which a box of its own says.
+    void unreadableSkinSettingsAreReportedAndTheStartGoesOn_data() {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QByteArray>("mended");
+
+        // A value the file lacked is added at its end.
+        const QByteArray added = TValues().Drop("UseSkin").Set("UseSkin", Dword(0)).Text();
+        QTest::newRow("UseSkin absent") << TValues().Drop("UseSkin").Text() << 1 << added;
+        QTest::newRow("UseSkin a string")
+            << TValues().Set("UseSkin", "\"1\"").Text() << 1 << Hive(Example);
+        QTest::newRow("SkinFileName not a string, skin off")
+            << TValues().Set("SkinFileName", Dword(1)).Text() << 1 << Hive(Example);
+        QTest::newRow("SkinFileName not a string, skin on")
+            << TValues().Set("UseSkin", Dword(1)).Set("SkinFileName", Dword(1)).Text() << 2
+            << TValues().Set("UseSkin", Dword(1)).Text();
+        QTest::newRow("neither readable")
+            << TValues().Drop("UseSkin").Set("SkinFileName", "hex:01").Text() << 2 << added;
+    }
+    void unreadableSkinSettingsAreReportedAndTheStartGoesOn() {
+        QFETCH(QByteArray, hive);
+        QFETCH(int, boxes);
+        QFETCH(QByteArray, mended);
         CHECKED(WriteHive(hive));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(lumetta.Launch());
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
-        QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()), QStringList{box});
-
-        CHECKED(DismissWithReturn(box));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        for (int shown = 1; shown <= boxes; ++shown) {
+            const QString box = ErrorBox();
+            QVERIFY2(!box.isEmpty(),
+                     qPrintable(QStringLiteral("box %1: ").arg(shown) + lumetta.Output()));
+            // Start-up waits on each box: the strip is not up yet.
+            QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()),
+                     QStringList{box});
+            Xdotool({"windowactivate", "--sync", box});
+            QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), box);
+            Xdotool({"key", "Return"});
+            QTRY_VERIFY(!FSession->WindowShown(box));
+        }
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
+        // Unchanged by the start: only the close writes.
         QCOMPARE(ReadHive(), hive);
+
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), mended);
     }
 
     // Instances closed at the same moment each write all six values, one

@@ -9,6 +9,7 @@
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
 #include "forms/ScreenPlacement.h"
+#include "forms/StayAbove.h"
 #include "forms/VirtualKeys.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
@@ -169,6 +170,8 @@ void TFOption::BRefClick(QObject*) {
     if (!OpenDialog1) {
         CreateOpenDialog1();
     }
+    // In front of the strip also when it opens over it.
+    StayAboveOnTopWindows(OpenDialog1);
     const bool confirmed =
         OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
     // The window manager need not hand the focus back to a window kept off

@@ -20,6 +20,8 @@ namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
+// Qt's own caption of the file chooser.
+const QString ChooserCaption = QStringLiteral("Open");
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
 
@@ -96,6 +98,33 @@ class TestDesktops : public QObject {
         Xdotool({"mouseup", QString::number(button)});
     }
 
+    // Puts the strip over the middle of a window and checks that the window
+    // is in front of it: stacked above it, and none of the strip's pixels
+    // on the screen where they overlap.
+    void VerifyInFrontOfTheStrip(const QString& window) {
+        const QRect frame = FSession->FrameRect(window);
+        if (!frame.contains(FLumetta->Rect())) {
+            const QPoint place = frame.center() - QPoint(105, 9);
+            Xdotool({"windowmove", FLumetta->WindowId(), QString::number(place.x()),
+                     QString::number(place.y())});
+            QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+        }
+        QTRY_VERIFY(FSession->StackedAbove(window, FLumetta->WindowId()));
+        auto stripShows = [&] {
+            const QImage shown = FSession->Screenshot().copy(FLumetta->Rect());
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) == Blue) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(!stripShows());
+        QVERIFY(FSession->WindowShown(window));
+    }
+
 private slots:
     void initTestCase_data() {
         QTest::addColumn<QString>("desktop");
@@ -160,6 +189,42 @@ private slots:
         CHECKED(VerifyStrip(QPoint(100, 50), false));
         QVERIFY(FLumetta->ChooseMenuItem(1));
         CHECKED(VerifyStrip(QPoint(100, 50), true));
+    }
+
+    // The file chooser and the message boxes come in front of the on-top
+    // strip where they overlap it, as the window manager stacks them: each is
+    // transient for the dialog it belongs to. The strip is put over the
+    // middle of each, for a window manager that placed it clear of the strip.
+    void chooserAndBoxesComeInFrontOfTheStrip() {
+        CHECKED(StartLumetta());
+        // By mouse: the Return of the keyboard's way would reach the dialog.
+        QVERIFY(FLumetta->ClickMenuItem(0, 3));
+        const QString dialog = FSession->FindWindow(DialogCaption);
+        QVERIFY(!dialog.isEmpty());
+        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+
+        // Letters for the interval bring the error box.
+        Xdotool({"key", "--delay", "50", "ctrl+a", "BackSpace"});
+        Xdotool({"type", "--delay", "30", "abc"});
+        Xdotool({"key", "Return"});
+        const QString box = FSession->FindWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), "no message box came up");
+        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        CHECKED(VerifyInFrontOfTheStrip(box));
+        Xdotool({"windowactivate", "--sync", box});
+        Xdotool({"key", "Return"});
+        QTRY_VERIFY(!FSession->WindowShown(box));
+
+        // 参照 opens the chooser, over the strip where the dialog is under it.
+        Xdotool({"windowactivate", "--sync", dialog});
+        MoveMouse(FSession->WindowRect(dialog).topLeft() + QPoint(176 + 36, 112 + 12));
+        Xdotool({"click", "1"});
+        const QString chooser = FSession->FindWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
+        QTRY_COMPARE(FSession->ActiveWindow(), chooser);
+        CHECKED(VerifyInFrontOfTheStrip(chooser));
+        Xdotool({"key", "Escape"});
+        QTRY_VERIFY(!FSession->WindowShown(chooser));
     }
 
     void leftDragMovesTheStripAndCloseStoresThePlace() {

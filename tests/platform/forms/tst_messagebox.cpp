@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The message box: what it shows, who owns it, where the focus goes after
-// it, and the seam that takes boxes in tests.
+// it, how it stacks beside an on-top window, and the seam that takes boxes
+// in tests.
 
 #include "forms/Application.h"
 #include "forms/Form.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 class TestMessageBox : public QObject {
     Q_OBJECT
@@ -100,6 +102,33 @@ private slots:
         });
         ShowMessage(QStringLiteral("text"));
         QCOMPARE(text, QStringLiteral("text"));
+    }
+
+    // A box stays on top while another window of the program does, or that
+    // window would cover it; a hidden on-top window covers nothing.
+    void boxStaysOnTopBesideAnOnTopWindow_data() {
+        QTest::addColumn<bool>("windowOnTop");
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<bool>("boxOnTop");
+        QTest::newRow("an on-top window") << true << true << true;
+        QTest::newRow("an ordinary window") << false << true << false;
+        QTest::newRow("a hidden on-top window") << true << false << false;
+    }
+    void boxStaysOnTopBesideAnOnTopWindow() {
+        QFETCH(bool, windowOnTop);
+        QFETCH(bool, windowShown);
+        QFETCH(bool, boxOnTop);
+        QWidget window(nullptr, windowOnTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Window);
+        window.setVisible(windowShown);
+        std::optional<bool> seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        QCOMPARE(seen, std::optional<bool>(boxOnTop));
     }
 
     void hookTakesEveryBox() {

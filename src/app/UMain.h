@@ -22,11 +22,13 @@ class TFMain : public TForm {
 public:
     TFMain();
 
-    TTimer* Timer1;
-    TBitmapLabel* BLRIREzura;
-    TBitmapLabel* BLFreePhysical;
-    TImage* Image1;
-    QMenu* PopupMenu1;
+    // The designer's default names stay where the form has them: Timer1,
+    // Image1 and PopupMenu1.
+    TTimer* Timer1;               // drives the sampling, one tick per Interval
+    TBitmapLabel* BLRIREzura;     // the processor usage in percent
+    TBitmapLabel* BLFreePhysical; // the free physical memory in pages
+    TImage* Image1;               // the strip's background picture
+    QMenu* PopupMenu1;            // the strip's menu: option, ontop, close
     TMenuItem* close;
     TMenuItem* option;
     TMenuItem* ontop;

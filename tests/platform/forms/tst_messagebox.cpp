@@ -6,6 +6,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "support/ScopedApplication.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,13 +17,10 @@
 class TestMessageBox : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() {
-        FApplication = std::make_unique<TApplication>();
-        FApplication->SetTitle(QStringLiteral("Lumetta"));
-    }
+    void init() { FApplication.emplace(TScopedApplication::TBoxes::Shown); }
     void cleanup() { FApplication.reset(); }
 
     void boxOfTheActiveWindowGivesTheFocusBack_data() {
@@ -53,7 +51,7 @@ private slots:
         });
 
         if (error) {
-            FApplication->ShowException(Exception(QStringLiteral("'abc' は整数ではありません")));
+            Application->ShowException(Exception(QStringLiteral("'abc' は整数ではありません")));
         } else {
             ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
         }
@@ -138,7 +136,7 @@ private slots:
                 seen << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(caption, text);
             });
         ShowMessage(QStringLiteral("one"));
-        FApplication->ShowException(Exception(QStringLiteral("two")));
+        Application->ShowException(Exception(QStringLiteral("two")));
         SetMessageBoxHook(old);
         QCOMPARE(seen, QStringList({"1 Lumetta one", "0 Lumetta two."}));
     }

@@ -11,6 +11,8 @@
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -364,6 +366,12 @@ private slots:
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains(SkinFileValue(FilePath("skin.bmp"))), hive.constData());
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000000\n"), hive.constData());
+        // Qt keeps the chooser's own state in its file, beside lumetta's
+        // folder, as the README says; lumetta's folder holds only its own.
+        QVERIFY(QFileInfo::exists(FHome->filePath(".config/QtProject.conf")));
+        QCOMPARE(QDir(FHome->filePath(".config/lumetta"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 QStringList({"user.reg", "user.reg.lock"}));
     }
 
     // With a skin loaded at start, a bad choice shows its box and leaves the

@@ -13,7 +13,6 @@ bool StartUp() {
     UOption::Reg = std::make_unique<TRegistry>();
     try {
         QApplication::setWindowIcon(ProgramIcon());
-        Application->Initialize();
         Application->CreateForm(FMain);
         Application->CreateForm(FOption);
     } catch (const Exception& error) {

@@ -16,10 +16,30 @@ namespace {
 const QString StartStat = QStringLiteral("PerfStats\\StartStat");
 const QString StatData = QStringLiteral("PerfStats\\StatData");
 const QString StopStat = QStringLiteral("PerfStats\\StopStat");
-const QString ProcessorUsage = QStringLiteral("KERNEL\\RIREzura");
-const QString FreePages = QStringLiteral("VMM\\cpgFree");
 const QString GlyphStrip = QStringLiteral(":/artwork/glyphs.bmp");
 const QString Digits = QStringLiteral("0123456789,.");
+} // namespace
+
+// One row per figure on the strip, in the order a tick reads them: the
+// statistics value, the label that shows it, the label's text for a reading,
+// and the window's caption when the statistics key does not open. A new
+// figure is one row here, one label in LoadForm, and one row of DynData.cpp.
+struct TFMain::TFigure {
+    QString Value;
+    TBitmapLabel* TFMain::*Label;
+    QString (*Text)(std::int32_t sample);
+    QString Unreadable;
+};
+
+namespace {
+const TFMain::TFigure ProcessorUsage = {QStringLiteral("KERNEL\\RIREzura"), &TFMain::BLRIREzura,
+                                        [](std::int32_t sample) { return IntToStr(sample); },
+                                        QStringLiteral("cannot read")};
+const TFMain::TFigure FreePages = {
+    QStringLiteral("VMM\\cpgFree"), &TFMain::BLFreePhysical,
+    [](std::int32_t sample) { return InsertThousandsSeparators(IntToStr(sample)); },
+    QStringLiteral("cannot")};
+const TFMain::TFigure* const Figures[] = {&ProcessorUsage, &FreePages};
 } // namespace
 
 TFMain::TFMain() {
@@ -130,24 +150,27 @@ template <class Cycle> void TFMain::SampleCycle(const QString& value, Cycle cycl
     }
 }
 
+bool TFMain::ShowReading(const QString& key, const TFigure& figure) {
+    // Every reading starts from 0: an absent value then shows as 0, never as
+    // another figure's reading.
+    std::int32_t sample = 0;
+    if (!ReadStatistic(key, figure.Value, sample)) {
+        return false;
+    }
+    (this->*figure.Label)->SetCaption(figure.Text(sample));
+    return true;
+}
+
 void TFMain::Timer1Timer(QObject*) {
     UMain::Reg->SetRootKey(HKEY_DYN_DATA);
-    std::int32_t sample = 0;
-    // Each figure goes on moving while the other cannot be read.
-    SampleCycle(ProcessorUsage, [&] {
-        if (ReadStatistic(StatData, ProcessorUsage, sample)) {
-            BLRIREzura->SetCaption(IntToStr(sample));
-        } else {
-            SetCaption(QStringLiteral("cannot read"));
-        }
-    });
-    SampleCycle(FreePages, [&] {
-        if (ReadStatistic(StatData, FreePages, sample)) {
-            BLFreePhysical->SetCaption(InsertThousandsSeparators(IntToStr(sample)));
-        } else {
-            SetCaption(QStringLiteral("cannot"));
-        }
-    });
+    // Each figure goes on moving while another cannot be read.
+    for (const TFigure* figure : Figures) {
+        SampleCycle(figure->Value, [&] {
+            if (!ShowReading(StatData, *figure)) {
+                SetCaption(figure->Unreadable);
+            }
+        });
+    }
 }
 
 void TFMain::FormActivate(QObject*) {
@@ -175,18 +198,8 @@ void TFMain::optionClick(QObject*) {
 void TFMain::FormCreate(QObject*) {
     TRegistry& Reg = *UMain::Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
-    if (Reg.OpenKey(SettingsKey, false)) {
-        SetLeft(Reg.ReadInteger(QStringLiteral("FMain->Left")));
-        Reg.CloseKey();
-    } else {
-        SetLeft(320);
-    }
-    if (Reg.OpenKey(SettingsKey, false)) {
-        SetTop(Reg.ReadInteger(QStringLiteral("FMain->Top")));
-        Reg.CloseKey();
-    } else {
-        SetTop(320);
-    }
+    SetLeft(ReadSetting(Reg, QStringLiteral("FMain->Left"), &TRegistry::ReadInteger).value_or(320));
+    SetTop(ReadSetting(Reg, QStringLiteral("FMain->Top"), &TRegistry::ReadInteger).value_or(320));
     // A place that shows no pixel of the strip on any screen (a monitor
     // unplugged since the last close) would leave a program that cannot be
     // seen, reached or closed, with no taskbar entry to find it by. Only then
@@ -194,32 +207,19 @@ void TFMain::FormCreate(QObject*) {
     const QPoint onScreen = KeptOnScreen(QRect(Left(), Top(), Width(), Height()));
     SetLeft(onScreen.x());
     SetTop(onScreen.y());
-    if (Reg.OpenKey(SettingsKey, false)) {
-        Timer1->SetInterval(
-            static_cast<std::uint32_t>(Reg.ReadInteger(QStringLiteral("Interval"))));
-        Reg.CloseKey();
-    } else {
-        Timer1->SetInterval(1000);
-    }
-    if (Reg.OpenKey(SettingsKey, false)) {
-        if (Reg.ReadBool(QStringLiteral("fsStayOnTop"))) {
-            SetFormStyle(fsStayOnTop);
-            ontop->SetChecked(true);
-        } else {
-            SetFormStyle(fsNormal);
-            ontop->SetChecked(false);
-        }
-        Reg.CloseKey();
+    Timer1->SetInterval(static_cast<std::uint32_t>(
+        ReadSetting(Reg, QStringLiteral("Interval"), &TRegistry::ReadInteger).value_or(1000)));
+    // Without the key the form's own style stays.
+    if (const auto onTop = ReadSetting(Reg, QStringLiteral("fsStayOnTop"), &TRegistry::ReadBool)) {
+        SetFormStyle(*onTop ? fsStayOnTop : fsNormal);
+        ontop->SetChecked(*onTop);
     }
 
     // The first reading starts the collection of the processor usage.
     Reg.SetRootKey(HKEY_DYN_DATA);
-    std::int32_t sample = 0;
-    SampleCycle(ProcessorUsage, [&] {
-        if (ReadStatistic(StartStat, ProcessorUsage, sample)) {
-            BLRIREzura->SetCaption(IntToStr(sample));
-        } else {
-            SetCaption(QStringLiteral("cannot read"));
+    SampleCycle(ProcessorUsage.Value, [&] {
+        if (!ShowReading(StartStat, ProcessorUsage)) {
+            SetCaption(ProcessorUsage.Unreadable);
         }
     });
 }
@@ -243,50 +243,36 @@ void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
     Dragging = false;
 }
 
-template <class Write> void TFMain::WriteSetting(const QString& name, Write write) {
-    // A key that cannot be made loses the value as surely as a refused write
-    // does, so it is reported the same way: the close stops, the strip stays,
-    // and the next close tries again. Skipping it in silence would lose the
-    // user's settings without a word.
-    if (!UMain::Reg->OpenKey(SettingsKey, true)) {
-        throw ERegistryException::SetDataFailed(name);
-    }
-    write(*UMain::Reg, name);
-    UMain::Reg->CloseKey();
-}
-
 void TFMain::FormClose(QObject*, TCloseAction&) {
-    UMain::Reg->SetRootKey(HKEY_CURRENT_USER);
-    // The change of root normally closes the key a failed read or write left
-    // open, since a tick comes in between. Without a tick (the sampling
-    // stopped, or a close right after a failed one) the root is already this
-    // one and the key still open, and the settings key would be opened below
-    // itself.
-    UMain::Reg->CloseKey();
-    WriteSetting(QStringLiteral("FMain->Left"),
+    TRegistry& Reg = *UMain::Reg;
+    Reg.SetRootKey(HKEY_CURRENT_USER);
+    // The change of root normally closes the key a failed write left open,
+    // since a tick comes in between. Without a tick (the sampling stopped, or
+    // a close right after a failed one) the root is already this one and the
+    // key still open, and the settings key would be opened below itself.
+    Reg.CloseKey();
+    WriteSetting(Reg, QStringLiteral("FMain->Left"),
                  [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Left()); });
-    WriteSetting(QStringLiteral("FMain->Top"),
+    WriteSetting(Reg, QStringLiteral("FMain->Top"),
                  [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Top()); });
-    WriteSetting(QStringLiteral("Interval"), [this](TRegistry& Reg, const QString& name) {
+    WriteSetting(Reg, QStringLiteral("Interval"), [this](TRegistry& Reg, const QString& name) {
         Reg.WriteInteger(name, static_cast<std::int32_t>(Timer1->Interval()));
     });
-    WriteSetting(QStringLiteral("fsStayOnTop"), [this](TRegistry& Reg, const QString& name) {
+    WriteSetting(Reg, QStringLiteral("fsStayOnTop"), [this](TRegistry& Reg, const QString& name) {
         Reg.WriteBool(name, FormStyle() == fsStayOnTop);
     });
-    WriteSetting(QStringLiteral("UseSkin"), [](TRegistry& Reg, const QString& name) {
+    WriteSetting(Reg, QStringLiteral("UseSkin"), [](TRegistry& Reg, const QString& name) {
         Reg.WriteBool(name, FOption->CBSkin->Checked());
     });
-    WriteSetting(QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
+    WriteSetting(Reg, QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
         Reg.WriteString(name, FOption->ESkin->Text());
     });
 
-    // The last reading stops the collection.
-    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
-    std::int32_t sample = 0;
-    if (ReadStatistic(StopStat, ProcessorUsage, sample)) {
-        BLRIREzura->SetCaption(IntToStr(sample));
-    } else {
-        BLRIREzura->SetCaption(QStringLiteral("cannot read"));
+    // The last reading stops the collection. Unlike the start and the ticks,
+    // the stop shows its failure in the label.
+    Reg.SetRootKey(HKEY_DYN_DATA);
+    if (!ShowReading(StopStat, ProcessorUsage)) {
+        BLRIREzura->SetCaption(ProcessorUsage.Unreadable);
     }
     UMain::Reg.reset();
 }

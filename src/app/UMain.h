@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BMPLabel.h"
+#include "Settings.h"
 #include "forms/Form.h"
 #include "forms/Image.h"
 #include "forms/MenuItem.h"
@@ -21,11 +22,13 @@ class TFMain : public TForm {
 public:
     TFMain();
 
-    TTimer* Timer1;
-    TBitmapLabel* BLRIREzura;
-    TBitmapLabel* BLFreePhysical;
-    TImage* Image1;
-    QMenu* PopupMenu1;
+    // The designer's default names stay where the form has them: Timer1,
+    // Image1 and PopupMenu1.
+    TTimer* Timer1;               // drives the sampling, one tick per Interval
+    TBitmapLabel* BLRIREzura;     // the processor usage in percent
+    TBitmapLabel* BLFreePhysical; // the free physical memory in pages
+    TImage* Image1;               // the strip's background picture
+    QMenu* PopupMenu1;            // the strip's menu: option, ontop, close
     TMenuItem* close;
     TMenuItem* option;
     TMenuItem* ontop;
@@ -42,6 +45,9 @@ public:
     void FormMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormMouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
 
+    // A figure on the strip; the rows are in UMain.cpp.
+    struct TFigure;
+
 protected:
     void CreateParams(TCreateParams& Params) override;
 
@@ -50,12 +56,12 @@ private:
     // One open-read-close cycle of a statistics key; false when it does not
     // open. The key is closed also when the read fails.
     bool ReadStatistic(const QString& key, const QString& value, std::int32_t& sample);
+    // Reads the figure under a statistics key and shows it in its label;
+    // false, and the label unchanged, when the key does not open.
+    bool ShowReading(const QString& key, const TFigure& figure);
     // Runs one sampling cycle of a value. Its error is reported when the
     // value was readable before; while it stays unreadable, only once.
     template <class Cycle> void SampleCycle(const QString& value, Cycle cycle);
-    // One open-write-close cycle of the settings key; a key that cannot be
-    // made fails as the write would.
-    template <class Write> void WriteSetting(const QString& name, Write write);
 
     bool Dragging = false;
     TPoint DragPoint;
@@ -68,9 +74,6 @@ private:
 QString InsertThousandsSeparators(QString s);
 
 extern TFMain* FMain;
-
-// Where the settings live under HKEY_CURRENT_USER.
-inline const QString SettingsKey = QStringLiteral("Software\\qel\\RIREzura");
 
 namespace UMain {
 // Serves the settings and the performance statistics; released at the end of

@@ -2,12 +2,14 @@
 #include "UOption.h"
 
 #include "ProgramIcon.h"
+#include "Settings.h"
 #include "ShippedSkins.h"
 #include "UMain.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
 #include "forms/ScreenPlacement.h"
+#include "forms/StayAbove.h"
 #include "forms/VirtualKeys.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
@@ -23,18 +25,13 @@ TFOption::TFOption() {
 
     TRegistry& Reg = *UOption::Reg;
     Reg.SetRootKey(HKEY_CURRENT_USER);
-    if (Reg.OpenKey(SettingsKey, false)) {
-        CBSkin->SetChecked(Reg.ReadBool(QStringLiteral("UseSkin")));
-        Reg.CloseKey();
-    } else {
-        CBSkin->SetChecked(false);
-    }
-    if (Reg.OpenKey(SettingsKey, false)) {
-        ESkin->SetText(Reg.ReadString(QStringLiteral("SkinFileName")));
-        Reg.CloseKey();
-    } else {
-        ESkin->SetText(QStringLiteral("none"));
-    }
+    // A value missing or of another type is reported, and its default taken,
+    // as the strip's own creation goes on after a failed read: ending the
+    // start-up here would end every later start too, until the file was
+    // edited by hand. The next close writes both values and mends it.
+    CBSkin->SetChecked(ReadSettingOr(Reg, QStringLiteral("UseSkin"), &TRegistry::ReadBool, false));
+    ESkin->SetText(ReadSettingOr(Reg, QStringLiteral("SkinFileName"), &TRegistry::ReadString,
+                                 QStringLiteral("none")));
     // The monitor window is not on the screen yet: it shows skinned from the
     // start. A skin that cannot be loaded is reported and the strip comes up
     // with its built-in artwork, as with a missing file: ending the start-up
@@ -173,6 +170,8 @@ void TFOption::BRefClick(QObject*) {
     if (!OpenDialog1) {
         CreateOpenDialog1();
     }
+    // In front of the strip also when it opens over it.
+    StayAboveOnTopWindows(OpenDialog1);
     const bool confirmed =
         OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
     // The window manager need not hand the focus back to a window kept off

@@ -21,24 +21,26 @@ class TFOption : public TForm {
 public:
     TFOption();
 
-    // Made when the dialog is first shown; nullptr until then.
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* BRef = nullptr;
-    QGroupBox* GBSkin = nullptr;
+    // Made when the dialog is first shown; nullptr until then. The designer's
+    // default names stay where the form has them.
+    QLineEdit* Edit1 = nullptr;     // the sampling interval in milliseconds
+    QLabel* Label1 = nullptr;       // Edit1's caption, 監視周期
+    QLabel* Label2 = nullptr;       // Edit1's unit, ｍｓ
+    QPushButton* Button1 = nullptr; // 変更: applies Edit1's interval and hides the dialog
+    QPushButton* Button2 = nullptr; // キャンセル: hides the dialog
+    QPushButton* BRef = nullptr;    // 参照: chooses the skin file and applies it
+    QGroupBox* GBSkin = nullptr;    // the titled frame around ESkin and BRef
     // Their controls too; the settings they carry are there from the start.
     const std::unique_ptr<TEdit> ESkin = std::make_unique<TEdit>(QStringLiteral("none"));
     const std::unique_ptr<TCheckBox> CBSkin = std::make_unique<TCheckBox>();
-    // Made when the browse button is first pressed; nullptr until then.
+    // BRef's file chooser, made when BRef is first pressed; nullptr until then.
     QFileDialog* OpenDialog1 = nullptr;
 
     void FormActivate(QObject* Sender);
     void Button1Click(QObject* Sender);
     void Button2Click(QObject* Sender);
     void Edit1KeyUp(QObject* Sender, unsigned short& Key, TShiftState Shift);
+    // Applies the skin; bound to no control, so never called, but the form has it.
     void Button3Click(QObject* Sender);
     void BRefClick(QObject* Sender);
 

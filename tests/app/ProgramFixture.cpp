@@ -11,12 +11,7 @@ TProgramFixture::TProgramFixture(const QByteArray& hiveText, const QString& proc
         qFatal("cannot write %s", qPrintable(FConfig.HivePath()));
     }
     FOldProcFolder = TPerfStats::SetProcessSourceFolder(procFolder);
-    FOldBoxHook = SetMessageBoxHook(
-        [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
-            Boxes.append({kind, caption, text});
-        });
     FOldReplaceHook = THiveFile::SetBeforeReplaceHook({});
-    FApplication = std::make_unique<TApplication>();
 }
 
 TProgramFixture::~TProgramFixture() {
@@ -27,7 +22,6 @@ TProgramFixture::~TProgramFixture() {
     UOption::Reg.reset();
     UMain::Reg.reset();
     THiveFile::SetBeforeReplaceHook(std::move(FOldReplaceHook));
-    SetMessageBoxHook(std::move(FOldBoxHook));
     TPerfStats::SetProcessSourceFolder(FOldProcFolder);
 }
 
@@ -37,12 +31,4 @@ QString TProgramFixture::DefaultProcFolder() {
 
 bool TProgramFixture::Start() {
     return StartUp();
-}
-
-QStringList TProgramFixture::BoxTexts() const {
-    QStringList texts;
-    for (const TShownBox& box : Boxes) {
-        texts << box.Text;
-    }
-    return texts;
 }

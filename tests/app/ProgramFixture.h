@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "forms/Application.h"
-#include "forms/MessageBox.h"
 #include "registry/HiveFile.h"
+#include "support/ScopedApplication.h"
 #include "support/TempConfigHome.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <memory>
-
-// One box the program asked for; the fixture takes it instead of showing it.
-struct TShownBox {
-    TMessageBoxKind Kind;
-    QString Caption;
-    QString Text;
-};
+#include <optional>
 
 // The program set up as its entry point sets it up, on Qt's offscreen
 // platform: the application object, a private XDG_CONFIG_HOME holding the
@@ -25,6 +17,9 @@ struct TShownBox {
 // collected instead of blocking. Everything it changes comes back when it
 // goes, and FMain and FOption become null again.
 class TProgramFixture {
+    // Made first and gone first: the application object with its boxes collected.
+    std::optional<TScopedApplication> FApplication{std::in_place};
+
 public:
     // hiveText: the user's hive in its REGEDIT4 text form; empty for no hive.
     // procFolder: the captured statistics the program reads.
@@ -46,14 +41,12 @@ public:
     // The private config folder and the hive in it.
     const TTempConfigHome& Config() const { return FConfig; }
 
-    QList<TShownBox> Boxes;
+    QList<TShownBox>& Boxes = FApplication->Boxes;
     // The texts of the boxes shown so far, full stop included.
-    QStringList BoxTexts() const;
+    QStringList BoxTexts() const { return FApplication->BoxTexts(); }
 
 private:
     TTempConfigHome FConfig;
     QString FOldProcFolder;
-    TMessageBoxHook FOldBoxHook;
     THiveFile::TBeforeReplaceHook FOldReplaceHook;
-    std::unique_ptr<TApplication> FApplication;
 };

@@ -107,79 +107,77 @@ private slots:
         QTest::addColumn<bool>("skinned");     // the skin shows
         QTest::addColumn<bool>("started");     // the statistics' start reading shows
         QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<bool>("ended"); // an error ended the start-up
 
         const QStringList none;
         QTest::newRow("first start: no file") << QByteArray() << 320 << 320 << 1000u << true
-                                              << false << "none" << false << true << none << false;
+                                              << false << "none" << false << true << none;
         QTest::newRow("a file without the settings key")
             << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\Other]\n\"A\"=\"b\"\n\n")
-            << 320 << 320 << 1000u << true << false << "none" << false << true << none << false;
+            << 320 << 320 << 1000u << true << false << "none" << false << true << none;
         QTest::newRow("a file that does not parse reads as no key")
             << QByteArray("Left=100\n") << 320 << 320 << 1000u << true << false << "none" << false
-            << true << none << false;
+            << true << none;
         QTest::newRow("all six") << TValues().Text() << 100 << 50 << 500u << true << false << "none"
-                                 << false << true << none << false;
+                                 << false << true << none;
         QTest::newRow("ordinary window")
             << TValues().Set("fsStayOnTop", "dword:00000000").Text() << 100 << 50 << 500u << false
-            << false << "none" << false << true << none << false;
+            << false << "none" << false << true << none;
         QTest::newRow("any non-zero flag is true; the skin loads")
             << TValues()
                    .Set("fsStayOnTop", "dword:00000002")
                    .Set("UseSkin", "dword:80000000")
                    .Set("SkinFileName", "\"@SKIN@\"")
                    .Text()
-            << 100 << 50 << 500u << true << true << "@SKIN@" << true << true << none << false;
+            << 100 << 50 << 500u << true << true << "@SKIN@" << true << true << none;
         // The screen is 800 by 800: one corner pixel of the strip on it.
         QTest::newRow("partly off the screen, applied as read")
             << TValues()
                    .Set("FMain->Left", "dword:ffffff2f")
                    .Set("FMain->Top", "dword:0000031f")
                    .Text()
-            << -209 << 799 << 500u << true << false << "none" << false << true << none << false;
+            << -209 << 799 << 500u << true << false << "none" << false << true << none;
         QTest::newRow("off every screen, brought onto the nearest")
             << TValues()
                    .Set("FMain->Left", "dword:fffffe0c")
                    .Set("FMain->Top", "dword:00001388")
                    .Text()
-            << 0 << 782 << 500u << true << false << "none" << false << true << none << false;
+            << 0 << 782 << 500u << true << false << "none" << false << true << none;
         QTest::newRow("interval 0 stops the sampling")
             << TValues().Set("Interval", "dword:00000000").Text() << 100 << 50 << 0u << true
-            << false << "none" << false << true << none << false;
+            << false << "none" << false << true << none;
         QTest::newRow("largest interval")
             << TValues().Set("Interval", "dword:ffffffff").Text() << 100 << 50 << 0xFFFFFFFFu
-            << true << false << "none" << false << true << none << false;
+            << true << false << "none" << false << true << none;
         QTest::newRow("empty file name")
             << TValues().Set("SkinFileName", "\"\"").Text() << 100 << 50 << 500u << true << false
-            << "" << false << true << none << false;
-        QTest::newRow("file name absent")
-            << TValues().Drop("SkinFileName").Text() << 100 << 50 << 500u << true << false << ""
-            << false << true << none << false;
+            << "" << false << true << none;
+        QTest::newRow("file name absent") << TValues().Drop("SkinFileName").Text() << 100 << 50
+                                          << 500u << true << false << "" << false << true << none;
 
         // The dialog's two values over the monitor's first-start ones.
         const TValues firstStart(Defaults.mid(0, 4));
         QTest::newRow("UseSkin 0, no SkinFileName")
             << TValues(firstStart).Set("UseSkin", Dword(0)).Text() << 320 << 320 << 1000u << true
-            << false << "" << false << true << none << false;
+            << false << "" << false << true << none;
         QTest::newRow("UseSkin 0, empty SkinFileName")
             << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", "\"\"").Text()
-            << 320 << 320 << 1000u << true << false << "" << false << true << none << false;
+            << 320 << 320 << 1000u << true << false << "" << false << true << none;
         QTest::newRow("UseSkin 0 leaves the skin alone")
             << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", "\"@SKIN@\"").Text()
-            << 320 << 320 << 1000u << true << false << "@SKIN@" << false << true << none << false;
+            << 320 << 320 << 1000u << true << false << "@SKIN@" << false << true << none;
         QTest::newRow("UseSkin 1")
             << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@SKIN@\"").Text()
-            << 320 << 320 << 1000u << true << true << "@SKIN@" << true << true << none << false;
+            << 320 << 320 << 1000u << true << true << "@SKIN@" << true << true << none;
         QTest::newRow("UseSkin 1, missing skin")
             << TValues(firstStart)
                    .Set("UseSkin", Dword(1))
                    .Set("SkinFileName", "\"@MISSING@\"")
                    .Text()
             << 320 << 320 << 1000u << true << true << "@MISSING@" << false << true
-            << QStringList{MissingFile} << false;
+            << QStringList{MissingFile};
         QTest::newRow("UseSkin 1, no SkinFileName")
             << TValues(firstStart).Set("UseSkin", Dword(1)).Text() << 320 << 320 << 1000u << true
-            << true << "" << false << true << QStringList{MissingFile} << false;
+            << true << "" << false << true << QStringList{MissingFile};
 
         // A failed read skips the rest of the creation handler: the values
         // after it keep the form's own (195, 101, 1000 ms, on top), which
@@ -188,57 +186,66 @@ private slots:
         const TValues ordinary = TValues().Set("fsStayOnTop", "dword:00000000");
         QTest::newRow("FMain->Left absent")
             << TValues(ordinary).Drop("FMain->Left").Text() << 195 << 101 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("FMain->Left")} << false;
+            << "none" << false << false << QStringList{GetFailed("FMain->Left")};
         QTest::newRow("FMain->Top absent")
             << TValues(ordinary).Drop("FMain->Top").Text() << 100 << 101 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("FMain->Top")} << false;
+            << "none" << false << false << QStringList{GetFailed("FMain->Top")};
         QTest::newRow("Interval absent")
             << TValues(ordinary).Drop("Interval").Text() << 100 << 50 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("Interval")} << false;
+            << "none" << false << false << QStringList{GetFailed("Interval")};
         QTest::newRow("fsStayOnTop absent")
             << TValues(ordinary).Drop("fsStayOnTop").Text() << 100 << 50 << 500u << true << false
-            << "none" << false << false << QStringList{GetFailed("fsStayOnTop")} << false;
+            << "none" << false << false << QStringList{GetFailed("fsStayOnTop")};
         QTest::newRow("FMain->Left a string")
             << TValues(ordinary).Set("FMain->Left", "\"100\"").Text() << 195 << 101 << 1000u << true
-            << false << "none" << false << false << QStringList{BadType("FMain->Left")} << false;
+            << false << "none" << false << false << QStringList{BadType("FMain->Left")};
         QTest::newRow("Interval binary")
             << TValues(ordinary).Set("Interval", "hex:f4,01,00,00").Text() << 100 << 50 << 1000u
-            << true << false << "none" << false << false << QStringList{BadType("Interval")}
-            << false;
+            << true << false << "none" << false << false << QStringList{BadType("Interval")};
         QTest::newRow("fsStayOnTop longer than four bytes")
             << TValues(ordinary).Set("fsStayOnTop", "hex:00,00,00,00,00").Text() << 100 << 50
             << 500u << true << false << "none" << false << false
-            << QStringList{GetFailed("fsStayOnTop")} << false;
+            << QStringList{GetFailed("fsStayOnTop")};
 
-        // A failed read in the dialog's constructor ends the start-up.
+        // A failed read in the dialog's constructor is reported and the
+        // value's default taken, and the start-up goes on. With the box
+        // checked, the default name "none" is then no file.
         QTest::newRow("UseSkin absent")
-            << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "" << false
-            << true << QStringList{GetFailed("UseSkin")} << true;
+            << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "none"
+            << false << true << QStringList{GetFailed("UseSkin")};
         QTest::newRow("UseSkin a string")
-            << TValues().Set("UseSkin", "\"1\"").Text() << 100 << 50 << 500u << true << false << ""
-            << false << true << QStringList{BadType("UseSkin")} << true;
+            << TValues().Set("UseSkin", "\"1\"").Text() << 100 << 50 << 500u << true << false
+            << "none" << false << true << QStringList{BadType("UseSkin")};
         QTest::newRow("SkinFileName not a string, skin on")
             << TValues()
                    .Set("UseSkin", "dword:00000001")
                    .Set("SkinFileName", "dword:00000001")
                    .Text()
-            << 100 << 50 << 500u << true << false << "" << false << true
-            << QStringList{BadType("SkinFileName")} << true;
+            << 100 << 50 << 500u << true << true << "none" << false << true
+            << QStringList{BadType("SkinFileName"), MissingFile};
         QTest::newRow("SkinFileName of another type, skin off")
             << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", Dword(1)).Text()
-            << 320 << 320 << 1000u << true << false << "" << false << true
-            << QStringList{BadType("SkinFileName")} << true;
+            << 320 << 320 << 1000u << true << false << "none" << false << true
+            << QStringList{BadType("SkinFileName")};
+        QTest::newRow("neither of the dialog's two readable")
+            << TValues().Drop("UseSkin").Set("SkinFileName", "hex:01").Text() << 100 << 50 << 500u
+            << true << false << "none" << false << true
+            << QStringList{GetFailed("UseSkin"), BadType("SkinFileName")};
+        QTest::newRow("a failed read of the strip's and of the dialog's")
+            << TValues().Drop("Interval").Set("UseSkin", "\"1\"").Text() << 100 << 50 << 1000u
+            << true << false << "none" << false << false
+            << QStringList{GetFailed("Interval"), BadType("UseSkin")};
         // A skin that does not load at start is reported, and the program
         // comes up with its built-in artwork; a FIFO is refused at once
         // rather than waited on.
         QTest::newRow("UseSkin 1, invalid skin")
             << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@TEXT@\"").Text()
             << 320 << 320 << 1000u << true << true << "@TEXT@" << false << true
-            << QStringList{InvalidBitmap + "."} << false;
+            << QStringList{InvalidBitmap + "."};
         QTest::newRow("UseSkin 1, FIFO")
             << TValues(firstStart).Set("UseSkin", Dword(1)).Set("SkinFileName", "\"@FIFO@\"").Text()
             << 320 << 320 << 1000u << true << true << "@FIFO@" << false << true
-            << QStringList{QStringLiteral("ﾌｧｲﾙ @FIFO@ は開けません.")} << false;
+            << QStringList{QStringLiteral("ﾌｧｲﾙ @FIFO@ は開けません.")};
     }
     void startReads() {
         QFETCH(QByteArray, hive);
@@ -251,7 +258,6 @@ private slots:
         QFETCH(bool, skinned);
         QFETCH(bool, started);
         QFETCH(QStringList, boxes);
-        QFETCH(bool, ended);
 
         TProgramFixture program({}, Quarter);
         const TTempConfigHome& config = program.Config();
@@ -272,7 +278,7 @@ private slots:
         const QByteArray before = config.ReadHive();
         const QStringList entries = config.ConfigEntries();
 
-        QCOMPARE(program.Start(), !ended);
+        QVERIFY(program.Start());
         QCOMPARE(program.BoxTexts(), boxes);
         for (const TShownBox& box : program.Boxes) {
             QCOMPARE(box.Caption, Application->Title());
@@ -287,12 +293,8 @@ private slots:
         QCOMPARE(FMain->ontop->Checked(), onTop);
         QCOMPARE(FMain->BLRIREzura->Caption(),
                  started ? QStringLiteral("25") : QStringLiteral("123"));
-        if (ended) {
-            QCOMPARE(FOption, nullptr);
-        } else {
-            QCOMPARE(FOption->CBSkin->Checked(), checked);
-            QCOMPARE(FOption->ESkin->Text(), skinFile);
-        }
+        QCOMPARE(FOption->CBSkin->Checked(), checked);
+        QCOMPARE(FOption->ESkin->Text(), skinFile);
         QCOMPARE(FMain->Image1->Picture()->Bitmap()->Image(),
                  skinned ? SkinPictures::Background(skin)
                          : SkinPictures::Shipped("background.bmp"));
@@ -485,9 +487,9 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
-    // A read that failed at start with the sampling stopped leaves the key
-    // open, as no tick comes to change the root; the close still writes into
-    // the settings key itself.
+    // A read that failed at start with the sampling stopped: no tick comes
+    // to change the root; the close still writes into the settings key
+    // itself, and all six values.
     void closeAfterAFailedReadWritesTheSettingsKey() {
         TProgramFixture program({}, Quarter);
         program.Config().WriteHive(

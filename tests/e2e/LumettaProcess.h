@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+// The items of the strip's menu, in the menu's order.
+enum class TStripMenu { Options, OnTop, Close };
+inline constexpr int StripMenuItems = 3;
+
 // The real lumetta binary on an X11Session, with a HOME of its own and,
 // optionally, in a private mount namespace: captured /proc/stat and
 // /proc/meminfo bind-mounted over the real ones, and folders made read-only.
@@ -67,6 +71,12 @@ public:
     // keyboard's way lets the Return key's release reach whatever window the
     // item opens.
     bool ClickMenuItem(int index, int itemCount);
+    // The same for the strip's menu items by name.
+    bool ChooseMenuItem(TStripMenu item) { return ChooseMenuItem(static_cast<int>(item)); }
+    void ChooseOpenMenuItem(TStripMenu item) { ChooseOpenMenuItem(static_cast<int>(item)); }
+    bool ClickMenuItem(TStripMenu item) {
+        return ClickMenuItem(static_cast<int>(item), StripMenuItems);
+    }
     QRect Rect() const { return FSession.WindowRect(FWindowId); }
     QProcess& Process() { return FProcess; }
     QString Output() const;

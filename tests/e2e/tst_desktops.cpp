@@ -6,9 +6,10 @@
 // tested under openbox alone in tst_window and tst_options, and the Wayland
 // session in tst_wayland.
 
-#include "LumettaProcess.h"
+#include "EndToEndTest.h"
 #include "support/Check.h"
 #include "support/Files.h"
+#include "support/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,46 +21,29 @@ namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
+// Qt's own caption of the file chooser.
+const QString ChooserCaption = QStringLiteral("Open");
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
 
-QByteArray Dword(int value) {
-    return "dword:" + QByteArray::number(value, 16).rightJustified(8, '0');
-}
-
 // The user's hive with the strip at a place and the other values at their defaults.
 QByteArray HiveAt(QPoint place, bool onTop = true) {
-    return "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
-           "\"FMain->Left\"=" +
-           Dword(place.x()) + "\n\"FMain->Top\"=" + Dword(place.y()) +
-           "\n\"Interval\"=dword:000003e8\n\"fsStayOnTop\"=" + Dword(onTop ? 1 : 0) +
-           "\n\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n";
+    using namespace SettingsFile;
+    return TValues(Defaults)
+        .Set("FMain->Left", Dword(place.x()))
+        .Set("FMain->Top", Dword(place.y()))
+        .Set("fsStayOnTop", Dword(onTop ? 1 : 0))
+        .Text();
 }
 } // namespace
 
-class TestDesktops : public QObject {
+class TestDesktops : public EndToEndTest {
     Q_OBJECT
-
-    // One session per desktop, started when its first test runs and kept for
-    // the others: Qt Test runs each test function under every row in turn.
-    std::map<QString, std::unique_ptr<X11Session>> FSessions;
-    X11Session* FSession = nullptr;
-    std::unique_ptr<QTemporaryDir> FHome;
-    std::unique_ptr<LumettaProcess> FLumetta;
-
-    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
-    void MoveMouse(QPoint to) const {
-        Xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())});
-    }
 
     // Starts the program, with the strip stored at a place when one is given,
     // and waits for the strip there.
     void StartLumetta(std::optional<QPoint> stored = std::nullopt, bool onTop = true) {
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        if (stored) {
-            QVERIFY(WriteFileBytes(FLumetta->HivePath(), HiveAt(*stored, onTop)));
-        }
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        CHECKED(Start(stored ? HiveAt(*stored, onTop) : QByteArray()));
         QTRY_COMPARE(FLumetta->Rect(), QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
     }
 
@@ -78,11 +62,23 @@ class TestDesktops : public QObject {
         QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
     }
 
-    // Ends the program through its menu, which stores the settings.
-    void CloseLumetta() {
-        QVERIFY(FLumetta->ChooseMenuItem(2));
-        QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
-        QCOMPARE(FLumetta->Process().exitCode(), 0);
+    // Opens the options dialog from the strip's menu by mouse, as the Return
+    // of the keyboard's way would reach the dialog, and waits for its focus.
+    void OpenOptions(QString& dialog) {
+        QVERIFY(FLumetta->ClickMenuItem(TStripMenu::Options));
+        dialog = FSession->FindWindow(DialogCaption);
+        QVERIFY(!dialog.isEmpty());
+        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+    }
+
+    // Letters for the dialog's interval, applied: the error box, with the focus.
+    void ShowIntervalError(QString& box) {
+        Xdotool({"key", "--delay", "50", "ctrl+a", "BackSpace"});
+        Xdotool({"type", "--delay", "30", "abc"});
+        Xdotool({"key", "Return"});
+        box = FSession->FindWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), "no message box came up");
+        QTRY_COMPARE(FSession->ActiveWindow(), box);
     }
 
     // Drags the strip by a point of it with a mouse button, in steps.
@@ -96,6 +92,33 @@ class TestDesktops : public QObject {
         Xdotool({"mouseup", QString::number(button)});
     }
 
+    // Puts the strip over the middle of a window and checks that the window
+    // is in front of it: stacked above it, and none of the strip's pixels
+    // on the screen where they overlap.
+    void VerifyInFrontOfTheStrip(const QString& window) {
+        const QRect frame = FSession->FrameRect(window);
+        if (!frame.contains(FLumetta->Rect())) {
+            const QPoint place = frame.center() - QPoint(105, 9);
+            Xdotool({"windowmove", FLumetta->WindowId(), QString::number(place.x()),
+                     QString::number(place.y())});
+            QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+        }
+        QTRY_VERIFY(FSession->StackedAbove(window, FLumetta->WindowId()));
+        auto stripShows = [&] {
+            const QImage shown = FSession->Screenshot().copy(FLumetta->Rect());
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (shown.pixel(x, y) == Blue) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY(!stripShows());
+        QVERIFY(FSession->WindowShown(window));
+    }
+
 private slots:
     void initTestCase_data() {
         QTest::addColumn<QString>("desktop");
@@ -103,21 +126,15 @@ private slots:
             QTest::newRow(qPrintable(desktop)) << desktop;
         }
     }
+    // One session per desktop, started when its first test runs and kept for
+    // the others: Qt Test runs each test function under every row in turn.
     void init() {
         QFETCH_GLOBAL(QString, desktop);
-        std::unique_ptr<X11Session>& session = FSessions[desktop];
-        if (!session) {
-            session = std::make_unique<X11Session>(desktop);
-        }
-        FSession = session.get();
-        QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
-        FHome = std::make_unique<QTemporaryDir>();
+        CHECKED(UseSession(desktop));
+        NewHome();
     }
-    void cleanup() {
-        FLumetta.reset();
-        FHome.reset();
-    }
-    void cleanupTestCase() { FSessions.clear(); }
+    void cleanup() { DropProgram(); }
+    void cleanupTestCase() { StopSessions(); }
 
     void stripIsBorderlessOnTopAndOffTheTaskbar_data() {
         QTest::addColumn<std::optional<QPoint>>("stored");
@@ -148,18 +165,46 @@ private slots:
     void alwaysOnTopToggleKeepsTheRestOfTheState() {
         CHECKED(StartLumetta(QPoint(200, 100)));
         for (const bool onTop : {false, true, false}) {
-            QVERIFY(FLumetta->ChooseMenuItem(1));
+            QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
             CHECKED(VerifyStrip(QPoint(200, 100), onTop));
         }
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
     }
 
     void ordinaryWindowAtStartIsStillOffTheTaskbar() {
         CHECKED(StartLumetta(QPoint(100, 50), false));
         CHECKED(VerifyStrip(QPoint(100, 50), false));
-        QVERIFY(FLumetta->ChooseMenuItem(1));
+        QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
         CHECKED(VerifyStrip(QPoint(100, 50), true));
+    }
+
+    // The file chooser and the message boxes come in front of the on-top
+    // strip where they overlap it, as the window manager stacks them: each
+    // stays on top beside it. The strip is put over the middle of each that
+    // the window manager placed clear of it.
+    void chooserAndBoxesComeInFrontOfTheStrip() {
+        CHECKED(StartLumetta());
+        QString dialog;
+        CHECKED(OpenOptions(dialog));
+
+        QString box;
+        CHECKED(ShowIntervalError(box));
+        CHECKED(VerifyInFrontOfTheStrip(box));
+        Xdotool({"windowactivate", "--sync", box});
+        Xdotool({"key", "Return"});
+        QTRY_VERIFY(!FSession->WindowShown(box));
+
+        // 参照 opens the chooser, over the strip where the dialog is under it.
+        Xdotool({"windowactivate", "--sync", dialog});
+        MoveMouse(FSession->WindowRect(dialog).topLeft() + QPoint(176 + 36, 112 + 12));
+        Xdotool({"click", "1"});
+        const QString chooser = FSession->FindWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
+        QTRY_COMPARE(FSession->ActiveWindow(), chooser);
+        CHECKED(VerifyInFrontOfTheStrip(chooser));
+        Xdotool({"key", "Escape"});
+        QTRY_VERIFY(!FSession->WindowShown(chooser));
     }
 
     void leftDragMovesTheStripAndCloseStoresThePlace() {
@@ -167,7 +212,7 @@ private slots:
         Drag(1, QPoint(200, 9), QPoint(-220, -270));
         QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(100, 50));
         CHECKED(VerifyStrip(QPoint(100, 50), true));
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains("\"FMain->Left\"=dword:00000064\n") &&
                      hive.contains("\"FMain->Top\"=dword:00000032\n"),
@@ -189,20 +234,13 @@ private slots:
     // front of it with the focus, and closing the box gives the focus back.
     void optionsDialogAndMessageBoxTakeAndHandBackTheFocus() {
         CHECKED(StartLumetta());
-        // By mouse: the Return of the keyboard's way would reach the dialog.
-        QVERIFY(FLumetta->ClickMenuItem(0, 3));
-        const QString dialog = FSession->FindWindow(DialogCaption);
-        QVERIFY(!dialog.isEmpty());
-        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+        QString dialog;
+        CHECKED(OpenOptions(dialog));
         QTRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
         QCOMPARE(FSession->WindowRect(dialog).size(), QSize(268, 152));
 
-        Xdotool({"key", "--delay", "50", "ctrl+a", "BackSpace"});
-        Xdotool({"type", "--delay", "30", "abc"});
-        Xdotool({"key", "Return"});
-        const QString box = FSession->FindWindow(BoxCaption);
-        QVERIFY2(!box.isEmpty(), "no message box came up");
-        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        QString box;
+        CHECKED(ShowIntervalError(box));
         QTRY_VERIFY(FSession->StackedAbove(box, dialog));
         Xdotool({"key", "Return"});
         QTRY_VERIFY(!FSession->WindowShown(box));

@@ -191,7 +191,7 @@ private slots:
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
 
-        QVERIFY(lumetta.ChooseMenuItem(0));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Options));
         const QString dialog = session.FindWindow(DialogCaption);
         QVERIFY(!dialog.isEmpty());
         QTRY_COMPARE(session.ActiveWindow(), dialog);
@@ -210,7 +210,7 @@ private slots:
         QTRY_COMPARE(session.Screenshot().pixel(lumetta.Rect().topLeft() + QPoint(205, 9)),
                      qRgb(0, 0, 128));
         // Closing through the menu stores the chosen file.
-        QVERIFY(lumetta.ChooseMenuItem(2));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         QVERIFY(lumetta.WaitForExit());
         QFile hive(lumetta.HivePath());
         QVERIFY(hive.open(QIODevice::ReadOnly));

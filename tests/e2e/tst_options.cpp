@@ -5,12 +5,14 @@
 // strip's pixels from screenshots, and the stored settings from the hive
 // after the program closed.
 
-#include "LumettaProcess.h"
+#include "EndToEndTest.h"
 #include "support/Check.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -82,12 +84,9 @@ QString StripMismatch(const QImage& strip, const QImage& glyphs, const QImage& b
 
 } // namespace
 
-class TestOptions : public QObject {
+class TestOptions : public EndToEndTest {
     Q_OBJECT
 
-    std::unique_ptr<X11Session> FSession;
-    std::unique_ptr<QTemporaryDir> FHome;
-    std::unique_ptr<LumettaProcess> FLumetta;
     QString FDialog;
     // Captured /proc files whose figures never change, where they can be
     // mounted: a label whose caption stays the same repaints only when
@@ -100,19 +99,8 @@ class TestOptions : public QObject {
     // Starts the program with its own HOME, where hive text, if any, is the
     // user's hive, and waits for the strip at its first-start place.
     void StartLumetta(const QByteArray& hive = {}, const QString& procFixture = {}) {
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        if (!hive.isEmpty()) {
-            QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
-        }
-        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
+        CHECKED(Start(hive, procFixture));
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
-    }
-
-    // Ends the program through its menu, which stores the settings.
-    void CloseLumetta() {
-        QVERIFY(FLumetta->ChooseMenuItem(2));
-        QVERIFY(FLumetta->WaitForExit());
-        QCOMPARE(FLumetta->Process().exitCode(), 0);
     }
 
     QString FilePath(const QString& name) const { return FHome->filePath(name); }
@@ -124,8 +112,6 @@ class TestOptions : public QObject {
         }
         return skin;
     }
-
-    QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
 
     void Keys(const QStringList& keys) const {
         FSession->Tool("xdotool", QStringList{"key", "--delay", "50"} + keys);
@@ -145,7 +131,7 @@ class TestOptions : public QObject {
     // "オプション", the first item of the strip's menu, chosen with Down and
     // Enter; the dialog comes up active.
     void OpenOptions() {
-        QVERIFY(FLumetta->ChooseMenuItem(0));
+        QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Options));
         FDialog = FSession->FindWindow(DialogCaption);
         QVERIFY(!FDialog.isEmpty());
         QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
@@ -200,21 +186,17 @@ class TestOptions : public QObject {
 
 private slots:
     void initTestCase() {
-        FSession = std::make_unique<X11Session>();
-        if (!FSession->Error().isEmpty()) {
-            QSKIP(qPrintable(FSession->Error()));
-        }
+        CHECKED(UseSession());
         FCanMount = LumettaProcess::MountNamespaceProblem().isEmpty();
         QVERIFY(WriteFileBytes(FStillProc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
         QVERIFY(WriteFileBytes(FStillProc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
     }
-    void init() { FHome = std::make_unique<QTemporaryDir>(); }
+    void init() { NewHome(); }
     void cleanup() {
-        FLumetta.reset();
-        FHome.reset();
+        DropProgram();
         FDialog.clear();
     }
-    void cleanupTestCase() { FSession.reset(); }
+    void cleanupTestCase() { StopSessions(); }
 
     void menuOpensTheDialogUnderTheStrip() {
         CHECKED(StartLumetta());
@@ -261,7 +243,7 @@ private slots:
             Keys({how});
         }
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         QVERIFY2(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000001f4\n"),
                  ReadFileBytes(FLumetta->HivePath()).constData());
     }
@@ -289,7 +271,7 @@ private slots:
             CopyFocusedText();
             QTRY_COMPARE(FSession->ClipboardText(), text);
         }
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
     }
 
@@ -380,10 +362,16 @@ private slots:
         ClickDialog(QPoint(184 + 36, 40 + 12));
         QTRY_VERIFY(!FSession->WindowShown(FDialog));
         CHECKED(VerifyStrip(skin, Background(skin)));
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains(SkinFileValue(FilePath("skin.bmp"))), hive.constData());
         QVERIFY2(hive.contains("\"UseSkin\"=dword:00000000\n"), hive.constData());
+        // Qt keeps the chooser's own state in its file, beside lumetta's
+        // folder, as the README says; lumetta's folder holds only its own.
+        QVERIFY(QFileInfo::exists(FHome->filePath(".config/QtProject.conf")));
+        QCOMPARE(QDir(FHome->filePath(".config/lumetta"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 QStringList({"user.reg", "user.reg.lock"}));
     }
 
     // With a skin loaded at start, a bad choice shows its box and leaves the
@@ -419,7 +407,7 @@ private slots:
         QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
         CHECKED(VerifyStrip(skin, Background(skin)));
 
-        CHECKED(CloseLumetta());
+        CHECKED(CloseThroughMenu());
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         const QString stored = cancel ? FilePath("skin.bmp") : FilePath(name);
         QVERIFY2(hive.contains(SkinFileValue(stored)), hive.constData());
@@ -442,9 +430,8 @@ private slots:
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(FilePath("skin.bmp")).constData(), 0600), 0);
         }
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        QVERIFY(WriteFileBytes(FLumetta->HivePath(), SkinHive(true, FilePath("skin.bmp"))));
-        QVERIFY2(FLumetta->Launch(), qPrintable(FLumetta->Output()));
+        CHECKED(WriteHive(SkinHive(true, FilePath("skin.bmp"))));
+        QVERIFY2(Program().Launch(), qPrintable(FLumetta->Output()));
         // The box comes before the strip.
         const QString box = FSession->FindWindow(BoxCaption);
         QVERIFY(!box.isEmpty());
@@ -476,17 +463,13 @@ private slots:
         QFETCH(QPoint, strip);
         QFETCH(bool, above);
         const QSize screen(1024, 768);
-        QByteArray hive = SkinHive(false, "none");
-        hive.replace("\"FMain->Left\"=dword:00000140",
-                     "\"FMain->Left\"=dword:" +
-                         QByteArray::number(strip.x(), 16).rightJustified(8, '0'));
-        hive.replace("\"FMain->Top\"=dword:00000140",
-                     "\"FMain->Top\"=dword:" +
-                         QByteArray::number(strip.y(), 16).rightJustified(8, '0'));
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
-        FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        using namespace SettingsFile;
+        const QByteArray hive = TValues(Defaults)
+                                    .Set("FMain->Left", Dword(strip.x()))
+                                    .Set("FMain->Top", Dword(strip.y()))
+                                    .Text();
+        Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
+        CHECKED(Start(hive));
         QTRY_COMPARE(FLumetta->Rect().topLeft(), strip * scale);
         CHECKED(OpenOptions());
 

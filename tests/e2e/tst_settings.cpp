@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LumettaProcess.h"
+#include "EndToEndTest.h"
 #include "registry/HiveText.h"
 #include "support/Check.h"
 #include "support/Files.h"
@@ -34,16 +34,9 @@ QByteArray Meminfo(int freeKb) {
 
 // Settings on a real X server with openbox: the real binary with a HOME of its
 // own, driven by the mouse and keyboard, its hive file read after it ends.
-class TestSettings : public QObject {
+class TestSettings : public EndToEndTest {
     Q_OBJECT
 
-    std::unique_ptr<X11Session> FSession;
-    std::unique_ptr<QTemporaryDir> FHome;
-
-    QString Folder() const { return FHome->filePath(".config/lumetta"); }
-    QString HivePath() const { return Folder() + "/user.reg"; }
-    QByteArray ReadHive() const { return ReadFileBytes(HivePath()); }
-    void WriteHive(const QByteArray& text) const { QVERIFY(WriteFileBytes(HivePath(), text)); }
     QStringList FolderEntries() const {
         return QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                         QDir::Name);
@@ -56,7 +49,6 @@ class TestSettings : public QObject {
         return path;
     }
 
-    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
     QImage Strip(const LumettaProcess& lumetta) const {
         return FSession->Screenshot().copy(lumetta.Rect());
     }
@@ -80,9 +72,6 @@ class TestSettings : public QObject {
         QTRY_COMPARE(lumetta.Rect().topLeft(), to);
     }
 
-    // The error box, once it is on the screen: the application's title as caption.
-    QString ErrorBox() const { return FSession->FindWindow("Lumetta"); }
-
     void DismissWithReturn(const QString& window) const {
         Xdotool({"windowactivate", "--sync", window});
         QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), window);
@@ -90,25 +79,11 @@ class TestSettings : public QObject {
         QTRY_VERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
     }
 
-    void ExpectExitCodeZero(LumettaProcess& lumetta) const {
-        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
-        QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(lumetta.Process().exitCode(), 0);
-    }
-
 private slots:
-    void initTestCase() {
-        FSession = std::make_unique<X11Session>();
-        if (!FSession->Error().isEmpty()) {
-            QFAIL(qPrintable(FSession->Error()));
-        }
-    }
-    void init() {
-        FHome = std::make_unique<QTemporaryDir>();
-        QVERIFY(FHome->isValid());
-    }
-    void cleanup() { FHome.reset(); }
-    void cleanupTestCase() { FSession.reset(); }
+    void initTestCase() { UseSession(); }
+    void init() { NewHome(); }
+    void cleanup() { DropProgram(); }
+    void cleanupTestCase() { StopSessions(); }
 
     // Nothing is read into being: the first close makes the file, and what
     // it writes is the state the first start had.
@@ -119,7 +94,7 @@ private slots:
         QTRY_VERIFY(OnTop(lumetta));
         QVERIFY(!QFileInfo::exists(Folder()));
 
-        QVERIFY(lumetta.ChooseMenuItem(2));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Defaults));
     }
@@ -133,7 +108,7 @@ private slots:
 
             // "オプション", by mouse: Return's release would reach the dialog's
             // interval field and apply it at once.
-            QVERIFY(lumetta.ClickMenuItem(0, 3));
+            QVERIFY(lumetta.ClickMenuItem(TStripMenu::Options));
             const QString dialog = FSession->FindWindow("lumetta ver 2.0");
             QVERIFY(!dialog.isEmpty());
             QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), dialog);
@@ -142,7 +117,7 @@ private slots:
             Xdotool({"key", "Return"});
             QTRY_VERIFY(FSession->FindWindow("lumetta ver 2.0", 0).isEmpty());
 
-            QVERIFY(lumetta.ChooseMenuItem(2));
+            QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
             CHECKED(ExpectExitCodeZero(lumetta));
             QCOMPARE(ReadHive(), Hive(Example));
         }
@@ -152,7 +127,7 @@ private slots:
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
         QTRY_VERIFY(OnTop(lumetta));
-        QVERIFY(lumetta.ChooseMenuItem(2));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Example));
     }
@@ -169,7 +144,7 @@ private slots:
 
         // The menu item was unchecked: choosing it checks it and puts the
         // window on top.
-        QVERIFY(lumetta.ChooseMenuItem(1));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::OnTop));
         QTRY_VERIFY(lumetta.FindStripAgain() && OnTop(lumetta));
     }
 
@@ -327,21 +302,56 @@ private slots:
         QCOMPARE(strip.pixel(105, 9), White);
     }
 
-    // An error that leaves the dialog's constructor reaches the entry
-    // point's guard: the box, then the end, the strip never shown.
-    void skinFileNameNotAStringEndsTheStartUp() {
-        const QByteArray hive =
-            TValues().Set("UseSkin", Dword(1)).Set("SkinFileName", Dword(1)).Text();
+    // A skin setting missing or of another type is reported, each in its
+    // box, and the program starts with the value's default; the close then
+    // writes all six values and mends the file. With the skin box checked,
+    // the default name "none" is no file, which a box of its own says.
+    void unreadableSkinSettingsAreReportedAndTheStartGoesOn_data() {
+        QTest::addColumn<QByteArray>("hive");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QByteArray>("mended");
+
+        // A value the file lacked is added at its end.
+        const QByteArray added = TValues().Drop("UseSkin").Set("UseSkin", Dword(0)).Text();
+        QTest::newRow("UseSkin absent") << TValues().Drop("UseSkin").Text() << 1 << added;
+        QTest::newRow("UseSkin a string")
+            << TValues().Set("UseSkin", "\"1\"").Text() << 1 << Hive(Example);
+        QTest::newRow("SkinFileName not a string, skin off")
+            << TValues().Set("SkinFileName", Dword(1)).Text() << 1 << Hive(Example);
+        QTest::newRow("SkinFileName not a string, skin on")
+            << TValues().Set("UseSkin", Dword(1)).Set("SkinFileName", Dword(1)).Text() << 2
+            << TValues().Set("UseSkin", Dword(1)).Text();
+        QTest::newRow("neither readable")
+            << TValues().Drop("UseSkin").Set("SkinFileName", "hex:01").Text() << 2 << added;
+    }
+    void unreadableSkinSettingsAreReportedAndTheStartGoesOn() {
+        QFETCH(QByteArray, hive);
+        QFETCH(int, boxes);
+        QFETCH(QByteArray, mended);
         CHECKED(WriteHive(hive));
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(lumetta.Launch());
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
-        QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()), QStringList{box});
-
-        CHECKED(DismissWithReturn(box));
-        CHECKED(ExpectExitCodeZero(lumetta));
+        for (int shown = 1; shown <= boxes; ++shown) {
+            const QString box = ErrorBox();
+            QVERIFY2(!box.isEmpty(),
+                     qPrintable(QStringLiteral("box %1: ").arg(shown) + lumetta.Output()));
+            // Start-up waits on each box: the strip is not up yet.
+            QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()),
+                     QStringList{box});
+            Xdotool({"windowactivate", "--sync", box});
+            QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), box);
+            Xdotool({"key", "Return"});
+            QTRY_VERIFY(!FSession->WindowShown(box));
+        }
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
+        // Unchanged by the start: only the close writes.
         QCOMPARE(ReadHive(), hive);
+
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), mended);
     }
 
     // Instances closed at the same moment each write all six values, one
@@ -421,7 +431,7 @@ private slots:
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
 
-        QVERIFY(lumetta.ChooseMenuItem(2));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Defaults));
         const QStringList aside =
@@ -464,7 +474,7 @@ private slots:
         CHECKED(Drag(lumetta, QPoint(150, 80)));
 
         for (int close = 1; close <= 2; ++close) {
-            QVERIFY(lumetta.ChooseMenuItem(2));
+            QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
             const QString box = ErrorBox();
             QVERIFY2(!box.isEmpty(), qPrintable(QStringLiteral("close %1").arg(close)));
             CHECKED(DismissWithReturn(box));
@@ -475,7 +485,7 @@ private slots:
         QCOMPARE(ReadHive(), Hive(Example));
 
         QVERIFY(giveBack());
-        QVERIFY(lumetta.ChooseMenuItem(2));
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(),
                  TValues().Set("FMain->Left", Dword(150)).Set("FMain->Top", Dword(80)).Text());

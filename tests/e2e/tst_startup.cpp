@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "LumettaProcess.h"
+#include "EndToEndTest.h"
 #include "SessionManager.h"
 
 #include <QTemporaryDir>
@@ -7,19 +7,12 @@
 
 // The real binary on a real X server: it starts, shows its strip, and ends
 // with exit code 0 however it is ended.
-class TestStartup : public QObject {
+class TestStartup : public EndToEndTest {
     Q_OBJECT
 
-    std::unique_ptr<X11Session> FSession;
-
 private slots:
-    void initTestCase() {
-        FSession = std::make_unique<X11Session>();
-        if (!FSession->Error().isEmpty()) {
-            QFAIL(qPrintable(FSession->Error()));
-        }
-    }
-    void cleanupTestCase() { FSession.reset(); }
+    void initTestCase() { UseSession(); }
+    void cleanupTestCase() { StopSessions(); }
 
     void showsTheStripAndHaltsOnSigterm() {
         QTemporaryDir home;

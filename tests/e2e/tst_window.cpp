@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "LumettaProcess.h"
+#include "EndToEndTest.h"
+#include "support/Check.h"
 #include "support/Files.h"
 #include "support/SkinPictures.h"
 
@@ -13,39 +14,22 @@ const QRgb Red = qRgb(255, 0, 0);
 
 // The monitor strip on a real X server with openbox, driven like a person.
 // What every window manager must keep as well is tested in tst_desktops.
-class TestWindow : public QObject {
+class TestWindow : public EndToEndTest {
     Q_OBJECT
 
-    std::unique_ptr<X11Session> FSession;
-    std::unique_ptr<QTemporaryDir> FHome;
-    std::unique_ptr<LumettaProcess> FLumetta;
-
     void StartLumetta(const QString& procFixture = QString()) {
-        FHome = std::make_unique<QTemporaryDir>();
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
+        CHECKED(Start({}, procFixture));
         QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
-    QImage Strip() const { return FSession->Screenshot().copy(FLumetta->Rect()); }
-
-    void Xdotool(const QStringList& arguments) const { FSession->Tool("xdotool", arguments); }
-
 private slots:
-    void initTestCase() {
-        FSession = std::make_unique<X11Session>();
-        if (!FSession->Error().isEmpty()) {
-            QFAIL(qPrintable(FSession->Error()));
-        }
-    }
-    void cleanup() {
-        FLumetta.reset();
-        FHome.reset();
-    }
-    void cleanupTestCase() { FSession.reset(); }
+    void initTestCase() { UseSession(); }
+    void init() { NewHome(); }
+    void cleanup() { DropProgram(); }
+    void cleanupTestCase() { StopSessions(); }
 
     void firstStartShowsBorderlessStripOnTopWithoutTaskbarEntry() {
-        StartLumetta();
+        CHECKED(StartLumetta());
         const QString id = FLumetta->WindowId();
         QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
         QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
@@ -110,10 +94,8 @@ private slots:
         QTemporaryDir proc;
         QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
-        FHome = std::make_unique<QTemporaryDir>();
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        FLumetta->SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
-        QVERIFY2(FLumetta->Start(proc.path()), qPrintable(FLumetta->Output()));
+        Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
+        CHECKED(Start({}, proc.path()));
         QTRY_COMPARE(FLumetta->Rect().size(), QSize(210, 18) * scale);
         const auto shown = [&](int left, const QByteArray& text) {
             const QImage expected =
@@ -132,7 +114,7 @@ private slots:
     }
 
     void leftDragOnALabelMovesTheWindowWithTheCursor() {
-        StartLumetta();
+        CHECKED(StartLumetta());
         const QPoint start = FLumetta->Rect().topLeft() + QPoint(40, 9);
         Xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
         Xdotool({"mousedown", "1"});
@@ -153,10 +135,8 @@ private slots:
     }
 
     void highDpiScalingGrowsTheStripWithCrispPixels() {
-        FHome = std::make_unique<QTemporaryDir>();
-        FLumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
-        FLumetta->SetEnvironment("QT_SCALE_FACTOR", "2");
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        Program().SetEnvironment("QT_SCALE_FACTOR", "2");
+        CHECKED(Start());
         QTRY_COMPARE(FLumetta->Rect().size(), QSize(420, 36));
 
         // Once painted, the strip holds only the artwork's colours, and every
@@ -188,7 +168,7 @@ private slots:
     }
 
     void contextMenuKeyOpensTheMenuAtTheWindowsCorner() {
-        StartLumetta();
+        CHECKED(StartLumetta());
         // A click gives the strip the keyboard focus.
         const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
@@ -203,14 +183,14 @@ private slots:
     }
 
     void alwaysOnTopTogglesStateAndCheckMark() {
-        StartLumetta();
+        CHECKED(StartLumetta());
         const QString id = FLumetta->WindowId();
         QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
 
         const QString menu = FLumetta->OpenMenu();
         QVERIFY(!menu.isEmpty());
         const QImage checked = FSession->Screenshot().copy(FSession->WindowRect(menu));
-        FLumetta->ChooseOpenMenuItem(1);
+        FLumetta->ChooseOpenMenuItem(TStripMenu::OnTop);
         // The window is made anew; find it again.
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
@@ -224,7 +204,7 @@ private slots:
         QCOMPARE(unchecked.size(), checked.size());
         // Only the check mark's place differs between the two.
         QVERIFY(unchecked != checked);
-        FLumetta->ChooseOpenMenuItem(1);
+        FLumetta->ChooseOpenMenuItem(TStripMenu::OnTop);
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QTRY_VERIFY(
@@ -237,7 +217,7 @@ private slots:
     // checked and nothing once unchecked. Screenshots of the open menu, the
     // mark's column of each item's middle rows.
     void menuShowsOnlyTheCheckMark() {
-        StartLumetta();
+        CHECKED(StartLumetta());
         auto markColumns = [this] {
             const QString menu = FLumetta->OpenMenu();
             QList<bool> plain;
@@ -250,8 +230,8 @@ private slots:
                      QString::number(rect.bottom() + 60)});
             QTest::qWait(300);
             const QImage shot = FSession->Screenshot().copy(rect);
-            for (int item = 0; item < 3; ++item) {
-                const int middle = shot.height() * (2 * item + 1) / 6;
+            for (int item = 0; item < StripMenuItems; ++item) {
+                const int middle = shot.height() * (2 * item + 1) / (2 * StripMenuItems);
                 const QRgb ground = shot.pixel(4, middle);
                 bool same = true;
                 for (int y = middle - 4; y <= middle + 4; ++y) {
@@ -266,18 +246,15 @@ private slots:
             return plain;
         };
         QCOMPARE(markColumns(), (QList<bool>{true, false, true}));
-        QVERIFY(FLumetta->ChooseMenuItem(1));
+        QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
         QTRY_VERIFY(FLumetta->FindStripAgain() &&
                     !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QCOMPARE(markColumns(), (QList<bool>{true, true, true}));
     }
 
     void closeEndsTheProcessWithExitCodeZero() {
-        StartLumetta();
-        QVERIFY(FLumetta->ChooseMenuItem(2));
-        QVERIFY(FLumetta->WaitForExit());
-        QCOMPARE(FLumetta->Process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(FLumetta->Process().exitCode(), 0);
+        CHECKED(StartLumetta());
+        CHECKED(CloseThroughMenu());
     }
 };
 

@@ -34,8 +34,6 @@ TApplication::~TApplication() {
     }
 }
 
-void TApplication::Initialize() {}
-
 void TApplication::FormDeleter::operator()(QWidget* form) const {
     // The storage was allocated apart from the construction (see CreateForm).
     void* storage = dynamic_cast<void*>(form);

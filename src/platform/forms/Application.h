@@ -29,8 +29,6 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    void Initialize();
-
     // Stores the new form in reference before its constructor runs, so that
     // code running during the construction may already use it; resets it to
     // null and passes the error on when the construction fails. The first form

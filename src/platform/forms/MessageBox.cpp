@@ -2,6 +2,7 @@
 #include "forms/MessageBox.h"
 
 #include "forms/FontSubstitutes.h"
+#include "forms/StayAbove.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -29,6 +30,7 @@ bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
     const QPointer<QWidget> owner = ownerWindow;
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
+    StayAboveOnTopWindows(&box);
     box.exec();
     return true;
 }

@@ -4,37 +4,65 @@
 #include "core/LittleEndian.h"
 #include "stats/PerfStats.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 bool Same(const QString& a, const char* b) {
     return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
 }
+
+struct TKeyName {
+    const char* Path;
+    TDynDataKey Key;
+};
+const std::array<TKeyName, 3> Keys = {{
+    {"PerfStats\\StartStat", TDynDataKey::StartStat},
+    {"PerfStats\\StatData", TDynDataKey::StatData},
+    {"PerfStats\\StopStat", TDynDataKey::StopStat},
+}};
+
+// One row per figure: its value name, and how the system's figure is read
+// under a key. A new figure is one more row here, and one label that shows it.
+struct TValueSource {
+    const char* Name;
+    std::optional<std::int32_t> (*Read)(TPerfStats& stats, TDynDataKey key);
+};
+const std::array<TValueSource, 2> Values = {{
+    {"KERNEL\\RIREzura",
+     [](TPerfStats& stats, TDynDataKey key) {
+         return stats.ProcessorUsage(key == TDynDataKey::StartStat);
+     }},
+    {"VMM\\cpgFree", [](TPerfStats& stats, TDynDataKey) { return stats.FreePages(); }},
+}};
+
+const TValueSource* FindValueSource(const QString& name) {
+    for (const TValueSource& value : Values) {
+        if (Same(name, value.Name)) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 std::optional<TDynDataKey> DynDataKey(const QString& path) {
-    if (Same(path, "PerfStats\\StartStat")) {
-        return TDynDataKey::StartStat;
-    }
-    if (Same(path, "PerfStats\\StatData")) {
-        return TDynDataKey::StatData;
-    }
-    if (Same(path, "PerfStats\\StopStat")) {
-        return TDynDataKey::StopStat;
+    for (const TKeyName& key : Keys) {
+        if (Same(path, key.Path)) {
+            return key.Key;
+        }
     }
     return std::nullopt;
 }
 
 bool IsDynDataValue(const QString& name) {
-    return Same(name, "KERNEL\\RIREzura") || Same(name, "VMM\\cpgFree");
+    return FindValueSource(name) != nullptr;
 }
 
 std::optional<QByteArray> ReadDynData(TDynDataKey key, const QString& name) {
-    TPerfStats& stats = TPerfStats::Process();
-    std::optional<std::int32_t> figure;
-    if (Same(name, "KERNEL\\RIREzura")) {
-        figure = stats.ProcessorUsage(key == TDynDataKey::StartStat);
-    } else if (Same(name, "VMM\\cpgFree")) {
-        figure = stats.FreePages();
-    }
+    const TValueSource* value = FindValueSource(name);
+    const std::optional<std::int32_t> figure =
+        value ? value->Read(TPerfStats::Process(), key) : std::nullopt;
     if (!figure) {
         return std::nullopt;
     }

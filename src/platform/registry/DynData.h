@@ -19,7 +19,7 @@ enum class TDynDataKey {
 std::optional<TDynDataKey> DynDataKey(const QString& path);
 
 // True for "KERNEL\RIREzura" and "VMM\cpgFree", in any letter case: the
-// names that have a value under every key.
+// names that have a value under every key, one row each in DynData.cpp.
 bool IsDynDataValue(const QString& name);
 
 inline constexpr int DynDataValueSize = 4;

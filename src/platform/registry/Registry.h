@@ -26,9 +26,6 @@ public:
     // A different root closes the open key; the same root does nothing.
     void SetRootKey(HKEY value);
 
-    // Writes are on disk when they return, whatever this says.
-    bool LazyWrite = true;
-
     // Opens a key by a path relative to the open key, or to the root when no
     // key is open or the path starts with a backslash. With canCreate the key
     // and any missing key above it are made. True on success; on failure the

@@ -2,17 +2,13 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "support/ScopedApplication.h"
 
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 namespace {
-struct Box {
-    TMessageBoxKind Kind;
-    QString Caption;
-    QString Text;
-};
-
 class SeenForm;
 SeenForm* SeenReference = nullptr;
 bool ReferenceWasSetInConstructor = false;
@@ -32,23 +28,11 @@ FailingForm* FailingReference = nullptr;
 class TestApplication : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
-    std::vector<Box> FBoxes;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() {
-        FBoxes.clear();
-        SetMessageBoxHook(
-            [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
-                FBoxes.push_back({kind, caption, text});
-            });
-        FApplication = std::make_unique<TApplication>();
-        FApplication->SetTitle(QStringLiteral("Lumetta"));
-    }
-    void cleanup() {
-        FApplication.reset();
-        SetMessageBoxHook({});
-    }
+    void init() { FApplication.emplace(); }
+    void cleanup() { FApplication.reset(); }
 
     void titleFromExecutable_data() {
         QTest::addColumn<QString>("path");
@@ -86,10 +70,10 @@ private slots:
         QCoreApplication::exec();
 
         QVERIFY(laterHandlerRan);
-        QCOMPARE(FBoxes.size(), 1u);
-        QCOMPARE(FBoxes[0].Kind, TMessageBoxKind::Error);
-        QCOMPARE(FBoxes[0].Caption, QStringLiteral("Lumetta"));
-        QCOMPARE(FBoxes[0].Text, shown);
+        QCOMPARE(FApplication->Boxes.size(), qsizetype(1));
+        QCOMPARE(FApplication->Boxes[0].Kind, TMessageBoxKind::Error);
+        QCOMPARE(FApplication->Boxes[0].Caption, QStringLiteral("Lumetta"));
+        QCOMPARE(FApplication->Boxes[0].Text, shown);
     }
 
     void createFormSetsReferenceFirstAndResetsOnFailure() {
@@ -140,8 +124,9 @@ private slots:
         });
         Application->Run();
         QCOMPARE(closes, 2);
-        QCOMPARE(FBoxes.size(), 1u);
-        QCOMPARE(FBoxes[0].Text, QStringLiteral("'FMain->Left' の設定に失敗しました."));
+        QCOMPARE(FApplication->Boxes.size(), qsizetype(1));
+        QCOMPARE(FApplication->Boxes[0].Text,
+                 QStringLiteral("'FMain->Left' の設定に失敗しました."));
     }
 
     // A box or any other window of the program closing, while none of its

@@ -5,8 +5,10 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "support/ScopedApplication.h"
 
 #include <QtTest>
+#include <optional>
 
 namespace {
 void Activate(QWidget* window) {
@@ -36,10 +38,10 @@ public:
 class TestForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() { FApplication = std::make_unique<TApplication>(); }
+    void init() { FApplication.emplace(); }
     void cleanup() { FApplication.reset(); }
 
     // The popup menu is the first text this program lays out: the Japanese

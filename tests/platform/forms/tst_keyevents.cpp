@@ -5,9 +5,11 @@
 #include "forms/Application.h"
 #include "forms/ControlEvents.h"
 #include "forms/VirtualKeys.h"
+#include "support/ScopedApplication.h"
 
 #include <QLineEdit>
 #include <QtTest>
+#include <optional>
 
 namespace {
 // A line edit whose key events go through the routing first, as the options
@@ -35,10 +37,10 @@ protected:
 class TestKeyEvents : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() { FApplication = std::make_unique<TApplication>(); }
+    void init() { FApplication.emplace(); }
     void cleanup() { FApplication.reset(); }
 
     void releaseAfterAPressHere_data() {

@@ -1,26 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The message box: what it shows, who owns it, where the focus goes after
-// it, and the seam that takes boxes in tests.
+// it, how it stacks beside an on-top window, and the seam that takes boxes
+// in tests.
 
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "support/ScopedApplication.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 class TestMessageBox : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() {
-        FApplication = std::make_unique<TApplication>();
-        FApplication->SetTitle(QStringLiteral("Lumetta"));
-    }
+    void init() { FApplication.emplace(TScopedApplication::TBoxes::Shown); }
     void cleanup() { FApplication.reset(); }
 
     void boxOfTheActiveWindowGivesTheFocusBack_data() {
@@ -51,7 +51,7 @@ private slots:
         });
 
         if (error) {
-            FApplication->ShowException(Exception(QStringLiteral("'abc' は整数ではありません")));
+            Application->ShowException(Exception(QStringLiteral("'abc' は整数ではありません")));
         } else {
             ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
         }
@@ -102,6 +102,33 @@ private slots:
         QCOMPARE(text, QStringLiteral("text"));
     }
 
+    // A box stays on top while another window of the program does, or that
+    // window would cover it; a hidden on-top window covers nothing.
+    void boxStaysOnTopBesideAnOnTopWindow_data() {
+        QTest::addColumn<bool>("windowOnTop");
+        QTest::addColumn<bool>("windowShown");
+        QTest::addColumn<bool>("boxOnTop");
+        QTest::newRow("an on-top window") << true << true << true;
+        QTest::newRow("an ordinary window") << false << true << false;
+        QTest::newRow("a hidden on-top window") << true << false << false;
+    }
+    void boxStaysOnTopBesideAnOnTopWindow() {
+        QFETCH(bool, windowOnTop);
+        QFETCH(bool, windowShown);
+        QFETCH(bool, boxOnTop);
+        QWidget window(nullptr, windowOnTop ? Qt::Tool | Qt::WindowStaysOnTopHint : Qt::Window);
+        window.setVisible(windowShown);
+        std::optional<bool> seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        QCOMPARE(seen, std::optional<bool>(boxOnTop));
+    }
+
     void hookTakesEveryBox() {
         QStringList seen;
         const TMessageBoxHook old = SetMessageBoxHook(
@@ -109,7 +136,7 @@ private slots:
                 seen << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(caption, text);
             });
         ShowMessage(QStringLiteral("one"));
-        FApplication->ShowException(Exception(QStringLiteral("two")));
+        Application->ShowException(Exception(QStringLiteral("two")));
         SetMessageBoxHook(old);
         QCOMPARE(seen, QStringList({"1 Lumetta one", "0 Lumetta two."}));
     }

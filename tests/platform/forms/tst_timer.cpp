@@ -3,9 +3,11 @@
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
 #include "forms/Timer.h"
+#include "support/ScopedApplication.h"
 
 #include <QtTest>
 #include <climits>
+#include <optional>
 
 namespace {
 // Records the periods asked of the system and can play a system without timers.
@@ -25,10 +27,10 @@ protected:
 class TestTimer : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TApplication> FApplication;
+    std::optional<TScopedApplication> FApplication;
 
 private slots:
-    void init() { FApplication = std::make_unique<TApplication>(); }
+    void init() { FApplication.emplace(); }
     void cleanup() { FApplication.reset(); }
 
     void startsWithDefaultsOnceBound() {
@@ -130,9 +132,6 @@ private slots:
     }
 
     void errorInTickIsReportedAndTimerGoesOn() {
-        QStringList boxes;
-        SetMessageBoxHook(
-            [&](TMessageBoxKind, const QString&, const QString& text) { boxes << text; });
         RecordingTimer timer;
         int ticks = 0;
         timer.SetInterval(20);
@@ -142,8 +141,7 @@ private slots:
             }
         });
         QTRY_VERIFY(ticks >= 3);
-        SetMessageBoxHook({});
-        QCOMPARE(boxes, QStringList{QStringLiteral("tick failed.")});
+        QCOMPARE(FApplication->BoxTexts(), QStringList{QStringLiteral("tick failed.")});
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ProgramTranslations.h"
 #include "forms/Application.h"
 #include "forms/MessageBox.h"
 #include "registry/HiveFile.h"
@@ -43,6 +44,11 @@ public:
     // then the last of Boxes.
     bool Start();
 
+    // Speaks language (a translation's code, such as "en") from now on, as
+    // the entry point does for a user whose language it is; Japanese until
+    // then, whatever the test's locale.
+    void SetLanguage(const QString& language);
+
     // The private config folder and the hive in it.
     const TTempConfigHome& Config() const { return FConfig; }
 
@@ -56,4 +62,5 @@ private:
     TMessageBoxHook FOldBoxHook;
     THiveFile::TBeforeReplaceHook FOldReplaceHook;
     std::unique_ptr<TApplication> FApplication;
+    std::unique_ptr<TTranslations> FTranslations;
 };

@@ -9,11 +9,20 @@
 #       description, states, extents on the screen, and its text and value
 #       where it has them, children nested.
 #   AccessibilityClient.py changes APP NAME SECONDS
-#       waits up to SECONDS for the element named NAME to say that its text
+#       prints "ready" once it listens, then waits up to SECONDS for the element named NAME to say that its text
 #       or value changed; prints each event (type, the element's text then)
 #       and ends after the first that brings a new text and a value change.
+#   AccessibilityClient.py menu SECONDS
+#       prints "ready" once it listens, then waits up to SECONDS for a menu
+#       item to take the focus, as it does when a person opens a popup menu
+#       and moves through it, and prints that menu as "tree" does. A popup
+#       menu is no child of its application until then: a screen reader
+#       finds it through the focus.
+#
+# Each command prints one JSON line last; null when nothing was found.
 import json
 import sys
+import warnings
 
 import gi
 
@@ -112,18 +121,49 @@ def changes(app_name, name, seconds):
     for kind in ("object:text-changed", "object:property-change:accessible-value"):
         listener.register(kind)
     GLib.timeout_add(int(seconds * 1000), loop.quit)
+    print("ready", flush=True)
     loop.run()
     print(json.dumps({"before": before, "events": events}, ensure_ascii=False))
     return 0
 
 
+def menu(seconds):
+    found = []
+    loop = GLib.MainLoop()
+
+    def on_focus(event):
+        source = event.source
+        if source is None or source.get_role() not in (
+            Atspi.Role.MENU_ITEM,
+            Atspi.Role.CHECK_MENU_ITEM,
+        ):
+            return
+        parent = source.get_parent()
+        if parent is not None and not found:
+            found.append(describe(parent))
+            loop.quit()
+
+    listener = Atspi.EventListener.new(on_focus)
+    listener.register("object:state-changed:focused")
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    print("ready", flush=True)
+    loop.run()
+    print(json.dumps(found[0] if found else None, ensure_ascii=False))
+    return 0 if found else 1
+
+
 def main(argv):
+    # The interface getters that libatspi 2.46 calls deprecated are the ones
+    # its Python binding offers.
+    warnings.simplefilter("ignore", DeprecationWarning)
     Atspi.init()
     if len(argv) == 3 and argv[1] == "tree":
         return tree(argv[2])
     if len(argv) == 5 and argv[1] == "changes":
         return changes(argv[2], argv[3], float(argv[4]))
-    print(__doc__ if __doc__ else "usage: see the file's head", file=sys.stderr)
+    if len(argv) == 3 and argv[1] == "menu":
+        return menu(float(argv[2]))
+    print("usage: see the head of " + argv[0], file=sys.stderr)
     return 2
 
 

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Run by CPack once the files are in the package's staging folder: Debian
-# wants the manual page compressed, and a changelog beside the copyright
+# wants the manual pages compressed, and a changelog beside the copyright
 # file. gzip -n leaves out the name and time, so that the same sources give
 # the same package.
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
@@ -13,7 +13,9 @@ function(gzip_into source target)
   endif()
 endfunction()
 
-set(page ${root}/${CPACK_LUMETTA_MANDIR}/man1/lumetta.1)
-gzip_into(${page} ${page}.gz)
-file(REMOVE ${page})
+foreach(folder man1 ja/man1)
+  set(page ${root}/${CPACK_LUMETTA_MANDIR}/${folder}/lumetta.1)
+  gzip_into(${page} ${page}.gz)
+  file(REMOVE ${page})
+endforeach()
 gzip_into(${CPACK_LUMETTA_CHANGELOG} ${root}/${CPACK_LUMETTA_DOCDIR}/changelog.gz)

@@ -10,6 +10,10 @@ const QString Fallback = QStringLiteral("en");
 constexpr QLocale::Language SourceLanguage = QLocale::Japanese;
 } // namespace
 
+QStringList ProgramLanguages() {
+    return QStringList{QLocale::languageToCode(SourceLanguage)} + TranslatedLanguages(Folder, Name);
+}
+
 QString ProgramLanguage(const QStringList& uiLanguages) {
     return ChooseLanguage(uiLanguages, SourceLanguage, TranslatedLanguages(Folder, Name), Fallback);
 }

@@ -12,6 +12,9 @@
 // time and embedded as :/i18n/lumetta_<language>.qm. A user whose languages
 // include neither Japanese nor a translated one reads English.
 
+// Every language the program speaks: Japanese, then its translations.
+QStringList ProgramLanguages();
+
 // The language the program speaks to a user with these UI languages, by
 // default the user's own (QLocale::system()).
 QString ProgramLanguage(const QStringList& uiLanguages);

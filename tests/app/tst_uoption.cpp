@@ -508,10 +508,11 @@ private slots:
     void captionsFitTheirControls_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("name");
-        for (const char* language : {"ja", "en"}) {
+        // Every language the program speaks, a translation added later too.
+        for (const QString& language : ProgramLanguages()) {
             for (const char* name :
                  {"Label1", "Label2", "GBSkin", "CBSkin", "Button1", "Button2", "BRef"}) {
-                QTest::addRow("%s %s", language, name) << language << name;
+                QTest::addRow("%s %s", qPrintable(language), name) << language << name;
             }
         }
     }

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Every source file of the tree names its licence in an SPDX line among its
 # first three lines. Run as: cmake -DSOURCE_DIR=<tree> -P CheckLicenceLines.cmake
-# Documents, pictures, the licence itself and captured test data carry none.
+# Documents, pictures, the licence itself and captured test data carry none;
+# nor do translations (.ts), which lupdate writes anew whole, without comments.
 
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${SOURCE_DIR}/.git)
@@ -17,7 +18,7 @@ else()
   list(FILTER files EXCLUDE REGEX "^(build[^/]*|out|\\.git)/")
 endif()
 list(FILTER files EXCLUDE REGEX "(^|/)fixtures/")
-list(FILTER files EXCLUDE REGEX "(\\.md|\\.png|\\.bmp|^LICENSE|\\.gitignore)$")
+list(FILTER files EXCLUDE REGEX "(\\.md|\\.png|\\.bmp|\\.ts|^LICENSE|\\.gitignore)$")
 
 set(missing)
 foreach(file ${files})

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "BMPLabel.h"
 
+#include "AccessibleBitmapLabel.h"
 #include "graphics/Canvas.h"
 
+#include <QAccessible>
 #include <utility>
 
 TBitmapLabel::TBitmapLabel(QWidget* owner)
@@ -60,6 +62,9 @@ void TBitmapLabel::SetCaption(const QString& Value) {
     const std::optional<QRegion> changed = ChangedCells(old);
     if (!changed || !PaintNow(*changed)) {
         Invalidate();
+    }
+    if (QAccessible::isActive()) {
+        NotifyCaptionChanged(this, old);
     }
 }
 

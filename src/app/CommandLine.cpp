@@ -3,17 +3,32 @@
 
 #include "forms/QtOptions.h"
 
+#include <QCoreApplication>
 #include <string_view>
 
+// The texts are written in English; a language other than English or
+// Japanese may translate them. Nothing translates them before an application
+// object exists.
 namespace {
-const char Synopsis[] = "Usage: lumetta [--help] [--version] [Qt options]\n";
+const char* const Synopsis =
+    QT_TRANSLATE_NOOP("CommandLine", "Usage: lumetta [--help] [--version] [Qt options]\n");
+
+std::string Text(const char* source) {
+    return QCoreApplication::translate("CommandLine", source).toStdString();
+}
+
+std::string TextWith(const char* source, const std::string& argument) {
+    return QCoreApplication::translate("CommandLine", source)
+        .arg(QString::fromStdString(argument))
+        .toStdString();
+}
 } // namespace
 
 std::string UnknownArgumentProblem(const std::string& argument) {
     if (argument.starts_with('-') && argument.size() > 1) {
-        return "unknown option '" + argument + "'";
+        return TextWith(QT_TRANSLATE_NOOP("CommandLine", "unknown option '%1'"), argument);
     }
-    return "unexpected argument '" + argument + "'";
+    return TextWith(QT_TRANSLATE_NOOP("CommandLine", "unexpected argument '%1'"), argument);
 }
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -34,7 +49,9 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
         case TQtOption::WithValue: {
             if (i + 1 == argc) {
                 result.Action = TCommandLine::TAction::Usage;
-                result.Problem = "option '" + std::string(argument) + "' needs a value";
+                result.Problem =
+                    TextWith(QT_TRANSLATE_NOOP("CommandLine", "option '%1' needs a value"),
+                             std::string(argument));
                 return result;
             }
             const std::string_view name = QtOptionName(argument);
@@ -56,22 +73,24 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string HelpText() {
-    return std::string(Synopsis) +
-           "Shows the processor usage and the free memory pages in a small strip that\n"
-           "stays on top of other windows. Drag it with any mouse button; right-click it\n"
-           "for its menu (options, always on top, close).\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help         print this help and exit\n"
-           "      --version      print the version and exit\n"
-           "\n"
-           "Qt's own options are passed to Qt, among them:\n"
-           "  -display DISPLAY   the X display to use instead of $DISPLAY\n"
-           "  -platform NAME     the Qt platform plugin (default: xcb)\n"
-           "  -style STYLE       the widget style\n"
-           "\n"
-           "Settings: $XDG_CONFIG_HOME/lumetta/user.reg (~/.config/lumetta/user.reg).\n"
-           "See lumetta(1) for more.\n";
+    return Text(Synopsis) +
+           Text(QT_TRANSLATE_NOOP(
+               "CommandLine",
+               "Shows the processor usage and the free memory pages in a small strip that\n"
+               "stays on top of other windows. Drag it with any mouse button; right-click it\n"
+               "for its menu (options, always on top, close).\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help         print this help and exit\n"
+               "      --version      print the version and exit\n"
+               "\n"
+               "Qt's own options are passed to Qt, among them:\n"
+               "  -display DISPLAY   the X display to use instead of $DISPLAY\n"
+               "  -platform NAME     the Qt platform plugin (default: xcb)\n"
+               "  -style STYLE       the widget style\n"
+               "\n"
+               "Settings: $XDG_CONFIG_HOME/lumetta/user.reg (~/.config/lumetta/user.reg).\n"
+               "See lumetta(1) for more.\n"));
 }
 
 std::string VersionText() {
@@ -80,5 +99,13 @@ std::string VersionText() {
 }
 
 std::string UsageText(const std::string& problem) {
-    return "lumetta: " + problem + "\n" + Synopsis + "Try 'lumetta --help' for more.\n";
+    return "lumetta: " + problem + "\n" + Text(Synopsis) +
+           Text(QT_TRANSLATE_NOOP("CommandLine", "Try 'lumetta --help' for more.\n"));
+}
+
+std::string DisplayProblemText(const std::string& display) {
+    if (display.empty()) {
+        return Text(QT_TRANSLATE_NOOP("CommandLine", "lumetta: no display: DISPLAY is not set\n"));
+    }
+    return TextWith(QT_TRANSLATE_NOOP("CommandLine", "lumetta: cannot open display %1\n"), display);
 }

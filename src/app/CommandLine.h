@@ -29,3 +29,5 @@ std::string HelpText();
 std::string VersionText();
 // The problem and a short usage, for the standard error.
 std::string UsageText(const std::string& problem);
+// The one line for a display that cannot be opened; empty: none was named.
+std::string DisplayProblemText(const std::string& display);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Startup.h"
 
+#include "AccessibleBitmapLabel.h"
 #include "ProgramIcon.h"
 #include "UMain.h"
 #include "UOption.h"
@@ -13,6 +14,7 @@ bool StartUp() {
     UOption::Reg = std::make_unique<TRegistry>();
     try {
         QApplication::setWindowIcon(ProgramIcon());
+        InstallAccessibleBitmapLabels();
         Application->CreateForm(FMain);
         Application->CreateForm(FOption);
     } catch (const Exception& error) {

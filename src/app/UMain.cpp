@@ -87,13 +87,13 @@ void TFMain::LoadForm() {
 
     BLRIREzura = new TBitmapLabel(this);
     BLRIREzura->SetBounds(30, 0, 27, 18);
-    BLRIREzura->SetHint(QStringLiteral("ＣＰＵ使用率"));
+    BLRIREzura->SetHint(tr("ＣＰＵ使用率"));
     RestoreBitmapLabel(BLRIREzura, GlyphStrip, Digits, QStringLiteral("123"));
     BLRIREzura->Mouse = drag;
 
     BLFreePhysical = new TBitmapLabel(this);
     BLFreePhysical->SetBounds(104, 0, 54, 18);
-    BLFreePhysical->SetHint(QStringLiteral("空き物理メモリー"));
+    BLFreePhysical->SetHint(tr("空き物理メモリー"));
     RestoreBitmapLabel(BLFreePhysical, GlyphStrip, Digits, QStringLiteral("456789"));
     BLFreePhysical->Mouse = drag;
 
@@ -101,12 +101,12 @@ void TFMain::LoadForm() {
     Timer1->SetOnTimer([this](QObject* sender) { Timer1Timer(sender); });
 
     PopupMenu1 = new QMenu(this);
-    option = new TMenuItem(PopupMenu1, QStringLiteral("オプション"));
+    option = new TMenuItem(PopupMenu1, tr("オプション"));
     option->OnClick = [this](QObject* sender) { optionClick(sender); };
-    ontop = new TMenuItem(PopupMenu1, QStringLiteral("常に表示する"));
+    ontop = new TMenuItem(PopupMenu1, tr("常に表示する"));
     ontop->SetChecked(true);
     ontop->OnClick = [this](QObject* sender) { ontopClick(sender); };
-    close = new TMenuItem(PopupMenu1, QStringLiteral("閉じる"));
+    close = new TMenuItem(PopupMenu1, tr("閉じる"));
     close->SetDefault(true);
     close->OnClick = [this](QObject* sender) { closeClick(sender); };
     SetPopupMenu(PopupMenu1);

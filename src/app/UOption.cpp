@@ -57,7 +57,7 @@ QPushButton* TFOption::AddButton(const QString& caption, const QRect& bounds,
 void TFOption::LoadForm() {
     move(84, 485);
     SetBorderStyle(bsSingle);
-    SetCaption(QStringLiteral("lumetta ver 2.0"));
+    SetCaption(tr("lumetta ver 2.0"));
     setFixedSize(268, 152);
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
@@ -72,11 +72,11 @@ void TFOption::LoadForm() {
 }
 
 void TFOption::LoadParts() {
-    Label1 = new QLabel(QStringLiteral("監視周期"), this);
+    Label1 = new QLabel(tr("監視周期"), this);
     Label1->setGeometry(16, 16, 48, 12);
-    Label2 = new QLabel(QStringLiteral("ｍｓ"), this);
+    Label2 = new QLabel(tr("ｍｓ"), this);
     Label2->setGeometry(152, 16, 18, 12);
-    GBSkin = new QGroupBox(QStringLiteral("皮ファイル名の設定"), this);
+    GBSkin = new QGroupBox(tr("皮ファイル名の設定"), this);
     GBSkin->setGeometry(8, 72, 249, 73);
     Edit1 = new QLineEdit(QStringLiteral("Edit1"), this);
     Edit1->setGeometry(80, 13, 65, 20);
@@ -84,12 +84,18 @@ void TFOption::LoadParts() {
     Edit1Keys.OnKeyUp = [this](QObject* sender, unsigned short& key, TShiftState shift) {
         Edit1KeyUp(sender, key, shift);
     };
-    Button1 = AddButton(QStringLiteral("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
-    Button2 =
-        AddButton(QStringLiteral("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
+    Button1 = AddButton(tr("変更"), QRect(184, 8, 73, 25), &TFOption::Button1Click);
+    Button2 = AddButton(tr("キャンセル"), QRect(184, 40, 73, 25), &TFOption::Button2Click);
     ESkin->MakeControl(this, QRect(16, 88, 233, 20));
-    CBSkin->MakeControl(this, QStringLiteral("皮(Skin)を自動的に読み込む"), QRect(8, 48, 169, 17));
-    BRef = AddButton(QStringLiteral("参照"), QRect(176, 112, 73, 25), &TFOption::BRefClick);
+    CBSkin->MakeControl(this, tr("皮(Skin)を自動的に読み込む"), QRect(8, 48, 169, 17));
+    BRef = AddButton(tr("参照"), QRect(176, 112, 73, 25), &TFOption::BRefClick);
+
+    // A screen reader names each edit by the caption that stands for it: the
+    // interval by its label, with the unit behind it as its description, and
+    // the skin's file name by the frame around it.
+    Label1->setBuddy(Edit1);
+    Edit1->setAccessibleDescription(Label2->text());
+    ESkin->Control()->setAccessibleName(GBSkin->title());
 
     // The tab order: Edit1, Button1, Button2, ESkin, CBSkin, BRef, GBSkin.
     GBSkin->setFocusPolicy(Qt::NoFocus);
@@ -111,8 +117,7 @@ void TFOption::CreateOpenDialog1() {
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::AnyFile);
     // "All files" means every file here, also those without a dot in the name.
-    OpenDialog1->setNameFilters(
-        {QStringLiteral("bitmap (*.bmp)"), QStringLiteral("all files (*)")});
+    OpenDialog1->setNameFilters({tr("bitmap (*.bmp)"), tr("all files (*)")});
     // It opens first where the skins installed with the program are; a
     // program run from its build folder has none there and opens in the
     // current folder.
@@ -189,7 +194,7 @@ void TFOption::BRefClick(QObject*) {
 void TFOption::ApplySkin() {
     const QString fileName = ESkin->Text();
     if (!FileExists(fileName)) {
-        ShowMessage(QStringLiteral("指定されたファイルは存在しません。"));
+        ShowMessage(tr("指定されたファイルは存在しません。"));
         return;
     }
     // The file is read once, before anything changes, so that a bad file leaves

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "CommandLine.h"
+#include "ProgramTranslations.h"
 #include "Startup.h"
 #include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
 #include "forms/WindowSystem.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <iostream>
+#include <optional>
 
 namespace {
 // Prints to the standard output; a write that fails (a full disk, a closed
@@ -20,18 +23,47 @@ int Usage(const std::string& problem) {
     std::cerr << UsageText(problem);
     return 2;
 }
+
+// The program's texts in the user's language, installed into the running
+// application; a translation that cannot be loaded is said on the standard
+// error, and the texts stay as they are written.
+std::unique_ptr<TTranslations> UserTranslations() {
+    try {
+        return InstallProgramTranslations(ProgramLanguage());
+    } catch (const Exception& error) {
+        std::cerr << "lumetta: " << error.what() << "\n";
+        return nullptr;
+    }
+}
+
+// What the program prints instead of showing its windows, in the user's
+// language: translations need an application object, and this one needs no
+// display.
+class TTextOnlyApplication {
+public:
+    TTextOnlyApplication(int& argc, char** argv)
+        : FApplication(argc, argv), FTranslations(UserTranslations()) {}
+
+private:
+    QCoreApplication FApplication;
+    std::unique_ptr<TTranslations> FTranslations;
+};
 } // namespace
 
 int main(int argc, char** argv) {
     // The program's own options are answered before anything needs a display.
     const TCommandLine commandLine = ParseCommandLine(argc, argv);
+    std::optional<TTextOnlyApplication> texts;
     switch (commandLine.Action) {
     case TCommandLine::TAction::Help:
+        texts.emplace(argc, argv);
         return Print(HelpText());
     case TCommandLine::TAction::Version:
         return Print(VersionText());
     case TCommandLine::TAction::Usage:
-        return Usage(commandLine.Problem);
+        // Read again, now that the problem can be said in the user's language.
+        texts.emplace(argc, argv);
+        return Usage(ParseCommandLine(argc, argv).Problem);
     case TCommandLine::TAction::Run:
         break;
     }
@@ -40,13 +72,14 @@ int main(int argc, char** argv) {
     PreferNativeWindowSystem();
     PreferLeanEventLoop();
     if (const auto display = UnreachableDisplay(commandLine.Platform, commandLine.Display)) {
-        std::cerr << (display->empty() ? "lumetta: no display: DISPLAY is not set\n"
-                                       : "lumetta: cannot open display " + *display + "\n");
+        texts.emplace(argc, argv);
+        std::cerr << DisplayProblemText(*display);
         return 1;
     }
     // Qt takes its own options out of argv; anything left is no option of
     // ours or of the platform in use.
     QApplication qtApplication(argc, argv);
+    const std::unique_ptr<TTranslations> translations = UserTranslations();
     if (argc > 1) {
         return Usage(UnknownArgumentProblem(argv[1]));
     }

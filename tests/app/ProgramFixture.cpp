@@ -25,6 +25,11 @@ TProgramFixture::~TProgramFixture() {
     TPerfStats::SetProcessSourceFolder(FOldProcFolder);
 }
 
+void TProgramFixture::SetLanguage(const QString& language) {
+    FTranslations.reset();
+    FTranslations = InstallProgramTranslations(language);
+}
+
 QString TProgramFixture::DefaultProcFolder() {
     return QStringLiteral(LUMETTA_APP_FIXTURES "/proc");
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ProgramTranslations.h"
 #include "registry/HiveFile.h"
 #include "support/ScopedApplication.h"
 #include "support/TempConfigHome.h"
@@ -38,6 +39,11 @@ public:
     // then the last of Boxes.
     bool Start();
 
+    // Speaks language (a translation's code, such as "en") from now on, as
+    // the entry point does for a user whose language it is; Japanese until
+    // then, whatever the test's locale.
+    void SetLanguage(const QString& language);
+
     // The private config folder and the hive in it.
     const TTempConfigHome& Config() const { return FConfig; }
 
@@ -49,4 +55,5 @@ private:
     TTempConfigHome FConfig;
     QString FOldProcFolder;
     THiveFile::TBeforeReplaceHook FOldReplaceHook;
+    std::unique_ptr<TTranslations> FTranslations;
 };

@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -502,16 +503,24 @@ private slots:
     }
 
     // The form's font is a Japanese proportional Gothic, and every caption
-    // fits its control at the form's sizes.
+    // fits its control at the form's sizes, in Japanese and in English. ctest
+    // runs this at scale factors 1 and 2.
     void captionsFitTheirControls_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("name");
-        for (const char* name : {"Label1", "Label2", "CBSkin", "Button1", "Button2", "BRef"}) {
-            QTest::newRow(name) << name;
+        // Every language the program speaks, a translation added later too.
+        for (const QString& language : ProgramLanguages()) {
+            for (const char* name :
+                 {"Label1", "Label2", "GBSkin", "CBSkin", "Button1", "Button2", "BRef"}) {
+                QTest::addRow("%s %s", qPrintable(language), name) << language << name;
+            }
         }
     }
     void captionsFitTheirControls() {
+        QFETCH(QString, language);
         QFETCH(QString, name);
         TProgramFixture program;
+        program.SetLanguage(language);
         QVERIFY(program.Start());
         ShowDialog();
         const QFontInfo font(FOption->font());
@@ -519,12 +528,11 @@ private slots:
                  qPrintable(font.family()));
         QVERIFY2(!QFontDatabase::isFixedPitch(font.family()), qPrintable(font.family()));
 
-        const QMap<QString, QWidget*> controls{{"Label1", FOption->Label1},
-                                               {"Label2", FOption->Label2},
-                                               {"CBSkin", FOption->CBSkin->Control()},
-                                               {"Button1", FOption->Button1},
-                                               {"Button2", FOption->Button2},
-                                               {"BRef", FOption->BRef}};
+        const QMap<QString, QWidget*> controls{
+            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
+            {"GBSkin", FOption->GBSkin},   {"CBSkin", FOption->CBSkin->Control()},
+            {"Button1", FOption->Button1}, {"Button2", FOption->Button2},
+            {"BRef", FOption->BRef}};
         QWidget* control = controls.value(name);
         QVERIFY(control);
         // The room for the text: a label's contents, or what the style
@@ -534,6 +542,17 @@ private slots:
         if (auto* label = qobject_cast<QLabel*>(control)) {
             text = label->text();
             room = label->contentsRect().width();
+        } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(frame);
+            option.text = text = frame->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.lineWidth = 1;
+            // The title's room: the frame's width less the style's margins
+            // on both sides of the title.
+            const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                               QStyle::SC_GroupBoxLabel, frame);
+            room = frame->width() - 2 * label.left();
         } else {
             auto* button = qobject_cast<QAbstractButton*>(control);
             QVERIFY(button);

@@ -32,7 +32,12 @@ bool LumettaProcess::Launch(const QString& procFixture) {
     FSession.ParkPointer();
     QProcessEnvironment env = FSession.Environment();
     env.insert("HOME", FHome);
-    env.insert("LANG", "C.UTF-8");
+    // A Japanese user's locale, whatever the test runner's: the program then
+    // speaks as it was written. A test of another language sets its own.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) {
+        env.remove(name);
+    }
+    env.insert("LANG", "ja_JP.UTF-8");
     // On the Wayland session the program picks its platform itself.
     if (!FSession.IsWayland()) {
         env.insert("QT_QPA_PLATFORM", "xcb");

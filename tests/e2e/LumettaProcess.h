@@ -21,7 +21,8 @@ public:
     LumettaProcess(const X11Session& session, const QString& home);
     ~LumettaProcess();
 
-    // An environment variable for the next Start, e.g. Qt's scale factor.
+    // An environment variable for the next Start, e.g. Qt's scale factor or
+    // the locale (LANG is ja_JP.UTF-8 unless set here).
     void SetEnvironment(const QString& name, const QString& value) {
         FExtraEnvironment.insert(name, value);
     }

@@ -74,6 +74,29 @@ private slots:
         }
     }
 
+    // The command line's texts are written in English and read the same in
+    // a Japanese locale as in any other, as long as no translation of them
+    // ships.
+    void sameTextsInEveryLocale_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--help") << QStringList{"--help"};
+        QTest::newRow("unknown option") << QStringList{"--bogus"};
+        QTest::newRow("no display") << QStringList{"-display", FreeDisplay()};
+    }
+    void sameTextsInEveryLocale() {
+        QFETCH(QStringList, arguments);
+        const TToolRun english = Run(arguments);
+        QVERIFY(!english.Out.isEmpty() || !english.Err.isEmpty());
+        for (const char* lang : {"ja_JP.UTF-8", "en_US.UTF-8", "C"}) {
+            QProcessEnvironment env = WithoutDisplay();
+            env.insert("LANG", lang);
+            const TToolRun outcome = Run(arguments, env);
+            QCOMPARE(outcome.ExitCode, english.ExitCode);
+            QCOMPARE(outcome.Out, english.Out);
+            QCOMPARE(outcome.Err, english.Err);
+        }
+    }
+
     // Usage errors come before the display is looked for, so these run
     // without one and still end with 2.
     void wrongArgumentsGiveTheUsage_data() {

@@ -64,10 +64,10 @@ private slots:
 
     void everyFileIsThere_data() {
         QTest::addColumn<QString>("path");
-        for (const char* path :
-             {"bin/lumetta", "share/applications/lumetta.desktop",
-              "share/metainfo/" LUMETTA_APPSTREAM_ID ".metainfo.xml", "share/man/man1/lumetta.1",
-              "share/lumetta/skins/sample.bmp", "share/doc/lumetta/copyright"}) {
+        for (const char* path : {"bin/lumetta", "share/applications/lumetta.desktop",
+                                 "share/metainfo/" LUMETTA_APPSTREAM_ID ".metainfo.xml",
+                                 "share/man/man1/lumetta.1", "share/man/ja/man1/lumetta.1",
+                                 "share/lumetta/skins/sample.bmp", "share/doc/lumetta/copyright"}) {
             QTest::newRow(path) << QString::fromLatin1(path);
         }
         for (int size : IconSizes) {
@@ -96,6 +96,13 @@ private slots:
         QCOMPARE(DesktopValue(entry, "Icon"), QStringLiteral("lumetta"));
         QCOMPARE(DesktopValue(entry, "Type"), QStringLiteral("Application"));
         QCOMPARE(DesktopValue(entry, "Categories"), QStringLiteral("System;Monitor;"));
+        // The menu shows it in English and in Japanese.
+        for (const char* key : {"Name", "GenericName", "Comment", "Keywords"}) {
+            const QString english = DesktopValue(entry, key);
+            const QString japanese = DesktopValue(entry, QString::fromLatin1(key) + "[ja]");
+            QVERIFY2(!english.isEmpty() && !japanese.isEmpty(), key);
+        }
+        QCOMPARE(DesktopValue(entry, "GenericName[ja]"), QStringLiteral("リソースモニター"));
     }
 
     void metainfoIsValid() {
@@ -105,22 +112,48 @@ private slots:
         QVERIFY2(check.Exited(0), qPrintable(check.Out + check.Err));
     }
 
+    // The page in English and in Japanese, rendered without a warning (in
+    // a UTF-8 locale that every system has).
+    void manualPageRenders_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("parts");
+        const QStringList common{"lumetta [--help] [--version]",
+                                 "FMain->Left",
+                                 "FMain->Top",
+                                 "Interval",
+                                 "fsStayOnTop",
+                                 "UseSkin",
+                                 "SkinFileName",
+                                 "user.reg",
+                                 "~/.config/autostart/",
+                                 "LC_MESSAGES"};
+        QTest::newRow("English") << "share/man/man1/lumetta.1"
+                                 << common +
+                                        QStringList{"NAME",        "SYNOPSIS",     "OPTIONS",
+                                                    "SETTINGS",    "FILES",        "SKINS",
+                                                    "EXIT STATUS", "[Qt options]", "CPU usage"};
+        QTest::newRow("Japanese") << "share/man/ja/man1/lumetta.1"
+                                  << common + QStringList{"名前",           "書式",
+                                                          "オプション",     "設定",
+                                                          "ファイル",       "皮",
+                                                          "終了ステータス", "[Qt のオプション]",
+                                                          "ＣＰＵ使用率"};
+    }
     void manualPageRenders() {
+        QFETCH(QString, path);
+        QFETCH(QStringList, parts);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LANG", "C.UTF-8");
         env.insert("MANWIDTH", "80");
         env.insert("MAN_KEEP_FORMATTING", "0");
-        const TToolRun man = RunTool(
-            "man", {"--warnings", "-P", "cat", "-l", Installed("share/man/man1/lumetta.1")}, env);
+        const TToolRun man =
+            RunTool("man", {"--warnings", "-P", "cat", "-l", Installed(path)}, env);
         QVERIFY2(man.Exited(0) && man.Err.isEmpty(), qPrintable(man.Err));
         QString page = man.Out;
         // Bold and underlined letters, as nroff overstrikes them.
         page.remove(QRegularExpression(".\b"));
-        for (const char* part :
-             {"NAME", "SYNOPSIS", "OPTIONS", "SETTINGS", "FILES", "SKINS", "EXIT STATUS",
-              "lumetta [--help] [--version] [Qt options]", "FMain->Left", "FMain->Top", "Interval",
-              "fsStayOnTop", "UseSkin", "SkinFileName", "user.reg", "~/.config/autostart/"}) {
-            QVERIFY2(page.contains(QLatin1String(part)), part);
+        for (const QString& part : parts) {
+            QVERIFY2(page.contains(part), qPrintable(part));
         }
         // The folders it names are where they were installed.
         QVERIFY2(page.contains(Installed("share/lumetta/skins/")), qPrintable(page));

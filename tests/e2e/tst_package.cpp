@@ -56,8 +56,9 @@ private slots:
         for (const char* path :
              {"./usr/bin/lumetta", "./usr/share/applications/lumetta.desktop",
               "./usr/share/metainfo/" LUMETTA_APPSTREAM_ID ".metainfo.xml",
-              "./usr/share/man/man1/lumetta.1.gz", "./usr/share/lumetta/skins/sample.bmp",
-              "./usr/share/doc/lumetta/copyright", "./usr/share/doc/lumetta/changelog.gz",
+              "./usr/share/man/man1/lumetta.1.gz", "./usr/share/man/ja/man1/lumetta.1.gz",
+              "./usr/share/lumetta/skins/sample.bmp", "./usr/share/doc/lumetta/copyright",
+              "./usr/share/doc/lumetta/changelog.gz",
               "./usr/share/icons/hicolor/16x16/apps/lumetta.png",
               "./usr/share/icons/hicolor/22x22/apps/lumetta.png",
               "./usr/share/icons/hicolor/24x24/apps/lumetta.png",

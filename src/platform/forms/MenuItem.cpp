@@ -6,12 +6,13 @@
 #include <QSignalBlocker>
 
 TMenuItem::TMenuItem(QMenu* menu, const QString& caption) : QAction(caption, menu) {
-    // Checkable from the start so that a check mark can come and go; Qt
-    // reserves the mark's column for every item of the menu anyway.
-    setCheckable(true);
+    // An item becomes checkable when it is first checked, so that a screen
+    // reader announces a check state only for a command that has one. Qt
+    // reserves the marks' column for every item of a menu with any
+    // checkable item, so the items look the same either way.
     menu->addAction(this);
     connect(this, &QAction::triggered, this, [this] {
-        {
+        if (isCheckable()) {
             const QSignalBlocker blocker(this);
             setChecked(!isChecked());
         }
@@ -22,6 +23,9 @@ TMenuItem::TMenuItem(QMenu* menu, const QString& caption) : QAction(caption, men
 }
 
 void TMenuItem::SetChecked(bool value) {
+    if (value) {
+        setCheckable(true);
+    }
     setChecked(value);
 }
 

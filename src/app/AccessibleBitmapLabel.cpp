@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "AccessibleBitmapLabel.h"
+
+#include "BMPLabel.h"
+
+#include <QLocale>
+
+namespace {
+QAccessibleInterface* BitmapLabelFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TBitmapLabel::staticMetaObject.className())) {
+        return new TAccessibleBitmapLabel(static_cast<TBitmapLabel*>(object));
+    }
+    return nullptr;
+}
+
+// The figure as a number: the digits without their group separators.
+QVariant ValueOf(const QString& shown) {
+    bool ok = false;
+    const qlonglong value = QLocale::c().toLongLong(QString(shown).remove(QLatin1Char(',')), &ok);
+    return ok ? QVariant(value) : QVariant();
+}
+} // namespace
+
+QString ShownCharacters(const TBitmapLabel* label, const QByteArray& caption) {
+    if (label->GlyphWidth() <= 0) {
+        return {};
+    }
+    const QByteArray bitmapString = label->BitmapString().toUtf8();
+    QByteArray shown;
+    for (const char c : caption) {
+        if (bitmapString.contains(c)) {
+            shown += c;
+        }
+    }
+    return QString::fromUtf8(shown);
+}
+
+TAccessibleBitmapLabel::TAccessibleBitmapLabel(TBitmapLabel* label)
+    : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+TBitmapLabel* TAccessibleBitmapLabel::Label() const {
+    return static_cast<TBitmapLabel*>(widget());
+}
+
+QString TAccessibleBitmapLabel::Shown() const {
+    return ShownCharacters(Label(), Label()->Caption().toUtf8());
+}
+
+void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
+    switch (type) {
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface*>(this);
+    case QAccessible::ValueInterface:
+        return static_cast<QAccessibleValueInterface*>(this);
+    default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+}
+
+QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {
+    switch (t) {
+    case QAccessible::Name:
+        return Label()->Hint();
+    case QAccessible::Value:
+        return Shown();
+    case QAccessible::Description:
+        // The hint is the name already; said twice, it would be read twice.
+        return {};
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+void TAccessibleBitmapLabel::selection(int, int* startOffset, int* endOffset) const {
+    *startOffset = 0;
+    *endOffset = 0;
+}
+
+QString TAccessibleBitmapLabel::text(int startOffset, int endOffset) const {
+    const QString shown = Shown();
+    if (startOffset < 0 || endOffset < startOffset || startOffset > shown.size()) {
+        return {};
+    }
+    return shown.mid(startOffset, endOffset - startOffset);
+}
+
+int TAccessibleBitmapLabel::characterCount() const {
+    return static_cast<int>(Shown().size());
+}
+
+QRect TAccessibleBitmapLabel::characterRect(int offset) const {
+    const int count = characterCount();
+    if (offset < 0 || offset >= count) {
+        return {};
+    }
+    // The glyphs share the label's width evenly, stretched or not.
+    const TBitmapLabel* label = Label();
+    const int left = label->Width() * offset / count;
+    const int right = label->Width() * (offset + 1) / count;
+    return QRect(label->mapToGlobal(QPoint(left, 0)), QSize(right - left, label->Height()));
+}
+
+int TAccessibleBitmapLabel::offsetAtPoint(const QPoint& point) const {
+    const int count = characterCount();
+    const QPoint at = Label()->mapFromGlobal(point);
+    if (count == 0 || !Label()->rect().contains(at)) {
+        return -1;
+    }
+    return at.x() * count / Label()->Width();
+}
+
+QString TAccessibleBitmapLabel::attributes(int offset, int* startOffset, int* endOffset) const {
+    *startOffset = offset;
+    *endOffset = offset;
+    return {};
+}
+
+QVariant TAccessibleBitmapLabel::currentValue() const {
+    return ValueOf(Shown());
+}
+
+void InstallAccessibleBitmapLabels() {
+    static const bool installed = [] {
+        QAccessible::installFactory(BitmapLabelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void NotifyCaptionChanged(TBitmapLabel* label, const QByteArray& oldCaption) {
+    const QString was = ShownCharacters(label, oldCaption);
+    const QString is = ShownCharacters(label, label->Caption().toUtf8());
+    if (was == is) {
+        return;
+    }
+    QAccessibleTextUpdateEvent text(label, 0, was, is);
+    QAccessible::updateAccessibility(&text);
+    QAccessibleValueChangeEvent value(label, ValueOf(is));
+    QAccessible::updateAccessibility(&value);
+}

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QByteArray>
+#include <QString>
+
+class TBitmapLabel;
+
+// What a screen reader finds of a digit label: a label named by its hint,
+// whose text and value are the characters it shows, the caption's characters
+// that have a glyph ("1,048,576"; a failure text shows nothing). The label
+// paints its figures itself, so Qt knows nothing of them without this.
+class TAccessibleBitmapLabel : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleValueInterface {
+public:
+    explicit TAccessibleBitmapLabel(TBitmapLabel* label);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QString text(QAccessible::Text t) const override;
+
+    // The text interface: read-only, without a caret or a selection.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    // The value interface: the figure as a number, read-only.
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
+
+private:
+    TBitmapLabel* Label() const;
+    QString Shown() const;
+};
+
+// The characters of caption that label draws with its glyphs: none while it
+// has no glyph cell.
+QString ShownCharacters(const TBitmapLabel* label, const QByteArray& caption);
+
+// Has Qt's accessibility make a TAccessibleBitmapLabel for every digit label.
+void InstallAccessibleBitmapLabels();
+
+// Tells a listening screen reader that label's figure changed from what
+// oldCaption showed. Call it only while QAccessible::isActive(): nobody
+// listens otherwise, and the steady state pays nothing.
+void NotifyCaptionChanged(TBitmapLabel* label, const QByteArray& oldCaption);

@@ -1,0 +1,178 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Usage: lumetta [--help] [--version] [Qt options]
+</source>
+        <translation>Usage: lumetta [--help] [--version] [Qt options]
+</translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unknown option &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unexpected argument &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>option &apos;%1&apos; needs a value</translation>
+    </message>
+    <message>
+        <source>Shows the processor usage and the free memory pages in a small strip that
+stays on top of other windows. Drag it with any mouse button; right-click it
+for its menu (options, always on top, close).
+
+Options:
+  -h, --help         print this help and exit
+      --version      print the version and exit
+
+Qt&apos;s own options are passed to Qt, among them:
+  -display DISPLAY   the X display to use instead of $DISPLAY
+  -platform NAME     the Qt platform plugin (default: xcb)
+  -style STYLE       the widget style
+
+Settings: $XDG_CONFIG_HOME/lumetta/user.reg (~/.config/lumetta/user.reg).
+See lumetta(1) for more.
+</source>
+        <translation>Shows the processor usage and the free memory pages in a small strip that
+stays on top of other windows. Drag it with any mouse button; right-click it
+for its menu (options, always on top, close).
+
+Options:
+  -h, --help         print this help and exit
+      --version      print the version and exit
+
+Qt&apos;s own options are passed to Qt, among them:
+  -display DISPLAY   the X display to use instead of $DISPLAY
+  -platform NAME     the Qt platform plugin (default: xcb)
+  -style STYLE       the widget style
+
+Settings: $XDG_CONFIG_HOME/lumetta/user.reg (~/.config/lumetta/user.reg).
+See lumetta(1) for more.
+</translation>
+    </message>
+    <message>
+        <source>Try &apos;lumetta --help&apos; for more.
+</source>
+        <translation>Try &apos;lumetta --help&apos; for more.
+</translation>
+    </message>
+    <message>
+        <source>lumetta: no display: DISPLAY is not set
+</source>
+        <translation>lumetta: no display: DISPLAY is not set
+</translation>
+    </message>
+    <message>
+        <source>lumetta: cannot open display %1
+</source>
+        <translation>lumetta: cannot open display %1
+</translation>
+    </message>
+</context>
+<context>
+    <name>Exception</name>
+    <message>
+        <source>&apos;%1&apos; の取得に失敗しました</source>
+        <translation>Failed to get data for &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; のﾃﾞｰﾀ型が不正です</source>
+        <translation>Invalid data type for &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; の設定に失敗しました</source>
+        <translation>Failed to set data for &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; は整数ではありません</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙ %1 は開けません</source>
+        <translation>Cannot open file %1</translation>
+    </message>
+    <message>
+        <source>ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です</source>
+        <translation>Bitmap image is not valid</translation>
+    </message>
+    <message>
+        <source>ﾀｲﾏｰを取得できません</source>
+        <translation>Not enough timers available</translation>
+    </message>
+</context>
+<context>
+    <name>TFMain</name>
+    <message>
+        <source>ＣＰＵ使用率</source>
+        <translation>CPU usage</translation>
+    </message>
+    <message>
+        <source>空き物理メモリー</source>
+        <translation>Free physical memory</translation>
+    </message>
+    <message>
+        <source>オプション</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>常に表示する</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>TFOption</name>
+    <message>
+        <source>lumetta ver 2.0</source>
+        <translation>lumetta ver 2.0</translation>
+    </message>
+    <message>
+        <source>監視周期</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>ｍｓ</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>皮ファイル名の設定</source>
+        <translation>Skin file</translation>
+    </message>
+    <message>
+        <source>変更</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>皮(Skin)を自動的に読み込む</source>
+        <translation>Load the skin at each start</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>bitmap (*.bmp)</source>
+        <translation>Bitmap files (*.bmp)</translation>
+    </message>
+    <message>
+        <source>all files (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>指定されたファイルは存在しません。</source>
+        <translation>The specified file does not exist.</translation>
+    </message>
+</context>
+</TS>

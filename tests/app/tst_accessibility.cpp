@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// What Qt's accessibility offers a screen reader of the program, on Qt's
+// offscreen platform: the strip as a window named "lumetta" whose two digit
+// labels are named by their hints and read as the digits they show; the
+// popup menu's check state; the options dialog's named edits. The events
+// that follow a change go through a real accessibility bus in the
+// end-to-end test of the same name.
+
+#include "AccessibleBitmapLabel.h"
+#include "ProgramFixture.h"
+#include "UMain.h"
+#include "UOption.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stripIsAWindowNamedLumetta() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(FMain);
+        QVERIFY(strip);
+        QCOMPARE(strip->role(), QAccessible::Window);
+        QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("lumetta"));
+        QCOMPARE(strip->indexOfChild(QAccessible::queryAccessibleInterface(FMain->BLRIREzura)) >= 0,
+                 true);
+    }
+
+    // A figure reads as the characters its glyphs show: the caption's
+    // characters that the glyph strip has.
+    void figures_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("usage") << "ja"
+                               << "BLRIREzura"
+                               << "25"
+                               << "ＣＰＵ使用率"
+                               << "25" << QVariant(25LL);
+        QTest::newRow("free pages") << "ja"
+                                    << "BLFreePhysical"
+                                    << "1,048,576"
+                                    << "空き物理メモリー"
+                                    << "1,048,576" << QVariant(1048576LL);
+        QTest::newRow("English names") << "en"
+                                       << "BLFreePhysical"
+                                       << "999"
+                                       << "Free physical memory"
+                                       << "999" << QVariant(999LL);
+        QTest::newRow("English usage") << "en"
+                                       << "BLRIREzura"
+                                       << "100"
+                                       << "CPU usage"
+                                       << "100" << QVariant(100LL);
+        QTest::newRow("a failure text shows nothing") << "ja"
+                                                      << "BLRIREzura"
+                                                      << "cannot read"
+                                                      << "ＣＰＵ使用率"
+                                                      << "" << QVariant();
+        QTest::newRow("characters without a glyph are left out") << "ja"
+                                                                 << "BLRIREzura"
+                                                                 << "-5"
+                                                                 << "ＣＰＵ使用率"
+                                                                 << "5" << QVariant(5LL);
+    }
+    void figures() {
+        QFETCH(QString, language);
+        QFETCH(QString, label);
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, value);
+        TProgramFixture program;
+        program.SetLanguage(language);
+        QVERIFY(program.Start());
+        FMain->Timer1->SetEnabled(false);
+        TBitmapLabel* figure = label == "BLRIREzura" ? FMain->BLRIREzura : FMain->BLFreePhysical;
+        figure->SetCaption(caption);
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain));
+        FMain->grab();
+
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(figure);
+        QVERIFY(element);
+        QCOMPARE(element->role(), QAccessible::StaticText);
+        QCOMPARE(element->text(QAccessible::Name), name);
+        QCOMPARE(element->text(QAccessible::Value), shown);
+        QCOMPARE(element->text(QAccessible::Description), QString());
+        QAccessibleTextInterface* text = element->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), int(shown.size()));
+        QCOMPARE(text->text(0, text->characterCount()), shown);
+        QAccessibleValueInterface* number = element->valueInterface();
+        QVERIFY(number);
+        QCOMPARE(number->currentValue(), value);
+        // Each character's place on the screen is its glyph cell.
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(text->characterRect(i),
+                     QRect(figure->mapToGlobal(QPoint(9 * i, 0)), QSize(9, 18)));
+            QCOMPARE(text->offsetAtPoint(figure->mapToGlobal(QPoint(9 * i + 4, 9))), i);
+        }
+    }
+
+    // Only the always-on-top command has a check state to announce.
+    void menuCheckState() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(FMain->PopupMenu1);
+        QVERIFY(menu);
+        QCOMPARE(menu->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QAccessible::State state = menu->child(i)->state();
+            QCOMPARE(bool(state.checkable), i == 1);
+            QCOMPARE(bool(state.checked), i == 1);
+        }
+        FMain->ontopClick(FMain->ontop);
+        QVERIFY(menu->child(1)->state().checkable);
+        QVERIFY(!menu->child(1)->state().checked);
+    }
+
+    // Each edit is named by the caption that stands for it.
+    void dialogNamesItsEdits() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(FOption);
+        QCOMPARE(dialog->role(), QAccessible::Window);
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("lumetta ver 2.0"));
+        QAccessibleInterface* interval = QAccessible::queryAccessibleInterface(FOption->Edit1);
+        QCOMPARE(interval->text(QAccessible::Name), QStringLiteral("監視周期"));
+        QCOMPARE(interval->text(QAccessible::Description), QStringLiteral("ｍｓ"));
+        QAccessibleInterface* skin =
+            QAccessible::queryAccessibleInterface(FOption->ESkin->Control());
+        QCOMPARE(skin->text(QAccessible::Name), QStringLiteral("皮ファイル名の設定"));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+// The program in the user's language, on Qt's offscreen platform: every text
+// the user can meet, as written in Japanese and as the English translation
+// has it, the error boxes included, and which language a user's UI languages
+// choose among the translations the program carries.
+
+#include "ProgramFixture.h"
+#include "ProgramTranslations.h"
+#include "UMain.h"
+#include "UOption.h"
+#include "core/Exception.h"
+
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+// The text the user meets at one place of the program.
+QString TextAt(const QString& place) {
+    const QMap<QString, std::function<QString()>> texts{
+        {"CPU hint", [] { return FMain->BLRIREzura->Hint(); }},
+        {"memory hint", [] { return FMain->BLFreePhysical->Hint(); }},
+        {"menu option", [] { return FMain->option->text(); }},
+        {"menu ontop", [] { return FMain->ontop->text(); }},
+        {"menu close", [] { return FMain->close->text(); }},
+        {"dialog caption", [] { return FOption->Caption(); }},
+        {"Label1", [] { return FOption->Label1->text(); }},
+        {"Label2", [] { return FOption->Label2->text(); }},
+        {"GBSkin", [] { return FOption->GBSkin->title(); }},
+        {"Button1", [] { return FOption->Button1->text(); }},
+        {"Button2", [] { return FOption->Button2->text(); }},
+        {"CBSkin", [] { return FOption->CBSkin->Control()->text(); }},
+        {"BRef", [] { return FOption->BRef->text(); }},
+    };
+    return texts.value(place)();
+}
+} // namespace
+
+class TestLanguage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyText_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("text");
+        const QList<std::tuple<const char*, const char*, const char*>> texts{
+            {"CPU hint", "ＣＰＵ使用率", "CPU usage"},
+            {"memory hint", "空き物理メモリー", "Free physical memory"},
+            {"menu option", "オプション", "Options"},
+            {"menu ontop", "常に表示する", "Always on top"},
+            {"menu close", "閉じる", "Close"},
+            {"dialog caption", "lumetta ver 2.0", "lumetta ver 2.0"},
+            {"Label1", "監視周期", "Interval"},
+            {"Label2", "ｍｓ", "ms"},
+            {"GBSkin", "皮ファイル名の設定", "Skin file"},
+            {"Button1", "変更", "OK"},
+            {"Button2", "キャンセル", "Cancel"},
+            {"CBSkin", "皮(Skin)を自動的に読み込む", "Load the skin at each start"},
+            {"BRef", "参照", "Browse..."},
+        };
+        for (const auto& [place, japanese, english] : texts) {
+            QTest::addRow("ja %s", place) << "ja" << place << QString::fromUtf8(japanese);
+            QTest::addRow("en %s", place) << "en" << place << QString::fromUtf8(english);
+        }
+    }
+    void everyText() {
+        QFETCH(QString, language);
+        QFETCH(QString, place);
+        QFETCH(QString, text);
+        TProgramFixture program;
+        program.SetLanguage(language);
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QCOMPARE(TextAt(place), text);
+    }
+
+    // The file chooser's filters; its title and buttons are Qt's own.
+    void fileChooserFilters_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("filters");
+        QTest::newRow("ja") << "ja" << QStringList{"bitmap (*.bmp)", "all files (*)"};
+        QTest::newRow("en") << "en" << QStringList{"Bitmap files (*.bmp)", "All files (*)"};
+    }
+    void fileChooserFilters() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, filters);
+        TProgramFixture program;
+        program.SetLanguage(language);
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QStringList offered;
+        QTimer::singleShot(0, FOption, [&] {
+            QTRY_VERIFY(FOption->OpenDialog1 && FOption->OpenDialog1->isVisible());
+            offered = FOption->OpenDialog1->nameFilters();
+            FOption->OpenDialog1->reject();
+        });
+        FOption->BRef->click();
+        QCOMPARE(offered, filters);
+    }
+
+    // Each of the platform's errors, with its placeholder filled in.
+    void errorTexts_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<std::function<Exception()>>("raise");
+        QTest::addColumn<QString>("text");
+        using Raise = std::function<Exception()>;
+        const QList<std::tuple<const char*, Raise, const char*, const char*>> errors{
+            {"get", [] { return ERegistryException::GetDataFailed("Interval"); },
+             "'Interval' の取得に失敗しました", "Failed to get data for 'Interval'"},
+            {"type", [] { return ERegistryException::InvalidDataType("Interval"); },
+             "'Interval' のﾃﾞｰﾀ型が不正です", "Invalid data type for 'Interval'"},
+            {"set", [] { return ERegistryException::SetDataFailed("Interval"); },
+             "'Interval' の設定に失敗しました", "Failed to set data for 'Interval'"},
+            {"integer", [] { return EConvertError::InvalidInteger("1.5"); },
+             "'1.5' は整数ではありません", "'1.5' is not a valid integer value"},
+            {"open", [] { return EFOpenError::CannotOpen("/skins/a.bmp"); },
+             "ﾌｧｲﾙ /skins/a.bmp は開けません", "Cannot open file /skins/a.bmp"},
+            {"bitmap", [] { return EInvalidGraphic::InvalidBitmap(); }, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です",
+             "Bitmap image is not valid"},
+            {"timers", [] { return EOutOfResources::NoTimers(); }, "ﾀｲﾏｰを取得できません",
+             "Not enough timers available"},
+        };
+        for (const auto& [name, raise, japanese, english] : errors) {
+            QTest::addRow("ja %s", name) << "ja" << raise << QString::fromUtf8(japanese);
+            QTest::addRow("en %s", name) << "en" << raise << QString::fromUtf8(english);
+        }
+    }
+    void errorTexts() {
+        QFETCH(QString, language);
+        QFETCH(std::function<Exception()>, raise);
+        QFETCH(QString, text);
+        TProgramFixture program;
+        program.SetLanguage(language);
+        QCOMPARE(raise().Message(), text);
+    }
+
+    // The boxes as the user meets them: a wrong interval and a missing skin.
+    void boxes_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("ja") << "ja"
+                            << QStringList{"'abc' は整数ではありません.",
+                                           "指定されたファイルは存在しません。"};
+        QTest::newRow("en") << "en"
+                            << QStringList{"'abc' is not a valid integer value.",
+                                           "The specified file does not exist."};
+    }
+    void boxes() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        TProgramFixture program;
+        program.SetLanguage(language);
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        FOption->Edit1->setText("abc");
+        FOption->Button1->click();
+        const QTemporaryDir folder;
+        FOption->ESkin->SetText(folder.filePath("missing.bmp"));
+        FOption->ApplySkin();
+        QCOMPARE(program.BoxTexts(), texts);
+        // The caption is the program's name, in every language.
+        QCOMPARE(program.Boxes.constFirst().Caption, Application->Title());
+    }
+
+    // The language a user's UI languages choose among those the program
+    // carries: Japanese, in which it is written, and English.
+    void programLanguage_data() {
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ja_JP") << QStringList{"ja-JP", "ja"} << "ja";
+        QTest::newRow("en_US") << QStringList{"en-US", "en"} << "en";
+        QTest::newRow("C") << QStringList{"C"} << "en";
+        QTest::newRow("de_DE") << QStringList{"de-DE", "de"} << "en";
+        QTest::newRow("fr, then ja") << QStringList{"fr", "ja"} << "ja";
+    }
+    void programLanguage() {
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(QString, language);
+        QCOMPARE(ProgramLanguage(uiLanguages), language);
+    }
+};
+
+QTEST_MAIN(TestLanguage)
+#include "tst_language.moc"

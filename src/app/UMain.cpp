@@ -249,7 +249,7 @@ template <class Write> void TFMain::WriteSetting(const QString& name, Write writ
     // and the next close tries again. Skipping it in silence would lose the
     // user's settings without a word.
     if (!UMain::Reg->OpenKey(SettingsKey, true)) {
-        throw ERegistryException::SetDataFailed(name);
+        throw UMain::Reg->SetDataFailed(name);
     }
     write(*UMain::Reg, name);
     UMain::Reg->CloseKey();

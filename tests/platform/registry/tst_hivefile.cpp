@@ -23,6 +23,10 @@ const QByteArray Section = "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
 QString SetFailed(const QString& name) {
     return QStringLiteral("'%1' の設定に失敗しました").arg(name);
 }
+// A refused write that names the file and the reason on a second line.
+QString SetFailed(const QString& name, const QString& file, int error) {
+    return SetFailed(name) + QLatin1Char('\n') + file + QStringLiteral(": ") + FileErrorText(error);
+}
 
 // The message of the registry error that work raises, or "" for none.
 template <class F> QString RegistryError(F&& work) {
@@ -181,7 +185,8 @@ private slots:
         QVERIFY(reg.OpenKey(Key, true));
         const QByteArray before = FHome->ReadHive();
         const QString name = QStringLiteral("a\nb");
-        QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 1); }), SetFailed(name));
+        QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 1); }),
+                 SetFailed(name, FHome->HivePath(), EINVAL));
         QCOMPARE(FHome->ReadHive(), before);
     }
 
@@ -329,7 +334,8 @@ private slots:
             } else {
                 QVERIFY(reg.OpenKey(Key, true));
                 const QString name = QStringLiteral("FMain->Left");
-                QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 2); }), SetFailed(name));
+                QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 2); }),
+                         SetFailed(name, FHome->HivePath(), ECANCELED));
                 QVERIFY(stopped.contains("\"FMain->Left\"=dword:00000002"));
             }
         }
@@ -429,18 +435,21 @@ private slots:
         const QByteArray before = FHome->ReadHive();
         SetMode(FHome->Root(), 0755);
         SetMode(FHome->Folder(), 0555);
-        const int code = RunUnprivileged([] {
+        // The first file the write cannot make is the lock beside the hive.
+        const QString lock = FHome->HivePath() + QStringLiteral(".lock");
+        const int code = RunUnprivileged([&lock] {
             TRegistry reg;
             if (!reg.OpenKey(Key, true) || reg.ReadInteger(QStringLiteral("FMain->Left")) != 1) {
                 return 2;
             }
             for (const QString& name : {QStringLiteral("FMain->Left"), QStringLiteral("New")}) {
-                if (RegistryError([&] { reg.WriteInteger(name, 5); }) != SetFailed(name)) {
+                if (RegistryError([&] { reg.WriteInteger(name, 5); }) !=
+                    SetFailed(name, lock, EACCES)) {
                     return 3;
                 }
             }
             if (RegistryError([&] { reg.WriteString(QStringLiteral("S"), QStringLiteral("s")); }) !=
-                SetFailed(QStringLiteral("S"))) {
+                SetFailed(QStringLiteral("S"), lock, EACCES)) {
                 return 4;
             }
             if (reg.OpenKey(QStringLiteral("\\Software\\New"), true)) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/linux/DurableWrite.h"
 
+#include "core/SystemBytes.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
@@ -14,7 +15,14 @@
 
 namespace {
 QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+    return ToSystemBytes(path);
+}
+
+// Removes a file that a failed step leaves, keeping the step's errno for the caller.
+void RemoveKeepingError(const QString& path) {
+    const int error = errno;
+    ::unlink(Native(path).constData());
+    errno = error;
 }
 
 bool WriteAll(int fd, const QByteArray& data) {
@@ -54,13 +62,15 @@ std::optional<QString> ReplacedFile(const QString& path) {
             return errno == EINVAL || errno == ENOENT ? std::optional(file) : std::nullopt;
         }
         if (length == sizeof target) {
+            errno = ENAMETOOLONG;
             return std::nullopt;
         }
-        const QString next = QFile::decodeName(QByteArray(target, length));
+        const QString next = FromSystemBytes(QByteArray(target, length));
         file = QDir::isAbsolutePath(next)
                    ? next
                    : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -80,7 +90,7 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
         ::fchmod(fd, old.st_mode & 07777);
     }
     if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) {
-        ::unlink(Native(result.Name).constData());
+        RemoveKeepingError(result.Name);
         return std::nullopt;
     }
     return result;
@@ -88,7 +98,7 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
 
 std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path) {
     if (::rename(Native(newFile.Name).constData(), Native(path).constData()) != 0) {
-        ::unlink(Native(newFile.Name).constData());
+        RemoveKeepingError(newFile.Name);
         return std::nullopt;
     }
     // The rename changed the file's times; what it is now is what the next

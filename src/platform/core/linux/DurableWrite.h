@@ -38,12 +38,12 @@ struct TNewFile {
 
 // The new contents as a new file beside path, named with the prefix and this
 // process's id, with the permissions path has (a new file gets the umask's);
-// nothing when it could not be written.
+// nothing when it could not be written, with errno saying why.
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data);
 
 // Renames the new file over path and syncs the folder; the status of the
-// file as it now stands at path, or nothing on failure. A new file that could
-// not be renamed is removed.
+// file as it now stands at path, or nothing on failure, with errno saying
+// why. A new file that could not be renamed is removed.
 std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path);
 
 // Removes the new files beside path that a writer left when it died before

@@ -12,7 +12,7 @@ struct TEntry {
     struct stat File {};
     bool Settled = false; // whether File alone proves the text unchanged
     QByteArray Text;
-    THive Hive;
+    std::shared_ptr<const THive> Hive;
 };
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -35,25 +35,30 @@ std::optional<TEntry>& Entry() {
 }
 } // namespace
 
-std::optional<THive> HiveCache::Find(const QString& path, const struct stat& now) {
+std::shared_ptr<const THive> HiveCache::Find(const QString& path, const struct stat& now) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
     if (!entry || entry->Path != path || !entry->Settled || !SameFile(entry->File, now)) {
-        return std::nullopt;
+        return nullptr;
     }
     return entry->Hive;
 }
 
-std::optional<THive> HiveCache::FindText(const QString& path, const QByteArray& text) {
+std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByteArray& text) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
     if (!entry || entry->Path != path || entry->Text != text) {
-        return std::nullopt;
+        return nullptr;
     }
     return entry->Hive;
 }
 
-void HiveCache::Keep(const QString& path, const QByteArray& text, const THive& hive,
+void HiveCache::Forget() {
+    const std::lock_guard lock(Guard());
+    Entry().reset();
+}
+
+void HiveCache::Keep(const QString& path, QByteArray text, std::shared_ptr<const THive> hive,
                      const struct stat& before, const struct stat& after,
                      const timespec& readBegan) {
     // Any write sets the time of last modification to the clock's present
@@ -61,5 +66,7 @@ void HiveCache::Keep(const QString& path, const QByteArray& text, const THive& h
     const bool settled =
         SameFile(before, after) && readBegan.tv_sec - after.st_mtim.tv_sec > SettledSeconds;
     const std::lock_guard lock(Guard());
-    Entry() = TEntry{path, after, settled, text, hive};
+    // The old entry goes first, so that two large hives are never kept at once.
+    Entry().reset();
+    Entry() = TEntry{path, after, settled, std::move(text), std::move(hive)};
 }

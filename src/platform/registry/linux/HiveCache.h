@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -20,16 +21,21 @@
 // changed that recently the text is read again and compared, though not
 // parsed again.
 namespace HiveCache {
-// The hive kept for the file, when its state alone proves it unchanged.
-std::optional<THive> Find(const QString& path, const struct stat& now);
+// The hive kept for the file, when its state alone proves it unchanged; null
+// otherwise.
+std::shared_ptr<const THive> Find(const QString& path, const struct stat& now);
 
 // The hive kept for the file, when the file's text is the text it came from.
-std::optional<THive> FindText(const QString& path, const QByteArray& text);
+std::shared_ptr<const THive> FindText(const QString& path, const QByteArray& text);
 
 // Keeps the hive that text gives, given the file's state before and after
 // its text was read and the time (CLOCK_REALTIME) just before the first of
 // the two. The state proves the file unchanged later only when the two agree
 // and the file had last been modified clearly before the read began.
-void Keep(const QString& path, const QByteArray& text, const THive& hive, const struct stat& before,
-          const struct stat& after, const timespec& readBegan);
+void Keep(const QString& path, QByteArray text, std::shared_ptr<const THive> hive,
+          const struct stat& before, const struct stat& after, const timespec& readBegan);
+
+// Lets go of the hive kept, so that a writer that is about to replace it may
+// change it in place.
+void Forget();
 } // namespace HiveCache

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "registry/HiveFile.h"
 
+#include "core/Exception.h"
+#include "core/SystemBytes.h"
+#include "core/Waiting.h"
 #include "core/linux/DurableWrite.h"
 #include "core/linux/FileDescriptor.h"
 #include "core/linux/ReadWholeFile.h"
@@ -8,21 +11,60 @@
 #include "registry/linux/HiveCache.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+    return ToSystemBytes(path);
+}
+
+QString Environment(const char* name) {
+    return FromSystemBytes(qgetenv(name));
+}
+
+// $HOME, or the user database's home folder when it is unset or empty, as a
+// service or a cron job may start us. Empty when neither knows one.
+QString HomeFolder() {
+    QString home = Environment("HOME");
+    if (!home.isEmpty()) {
+        return home;
+    }
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 4096);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < 1024 * 1024) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir) {
+            return {};
+        }
+        return FromSystemBytes(QByteArray(found->pw_dir));
+    }
+}
+
+std::shared_ptr<const THive> EmptyHive() {
+    static const auto empty = std::make_shared<const THive>();
+    return empty;
+}
+
+THiveFile::TUpdateResult Failure(const QString& file, int error = errno) {
+    return {error, file};
 }
 
 THiveFile::TBeforeReplaceHook& BeforeReplaceHook() {
@@ -51,7 +93,14 @@ bool MakeFolders(const QString& folder) {
         from = slash + 1;
     }
     struct stat info {};
-    return ::stat(Native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(Native(clean).constData(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 // Renames without ever replacing an existing file.
@@ -92,10 +141,13 @@ bool MoveAside(const QString& path) {
 } // namespace
 
 QString THiveFile::UserHivePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString base = Environment("XDG_CONFIG_HOME");
     // The base directory rules say a relative path is invalid and to be ignored.
     if (base.isEmpty() || QDir::isRelativePath(base)) {
-        base = QDir::homePath() + QStringLiteral("/.config");
+        // Without any home the file would land at the root of the file
+        // system, where Qt's home folder then is; that is what is left.
+        const QString home = HomeFolder();
+        base = (home.isEmpty() ? QDir::rootPath() : home) + QStringLiteral("/.config");
     }
     return base + QStringLiteral("/lumetta/user.reg");
 }
@@ -107,62 +159,73 @@ THiveFile::TContents THiveFile::Load() const {
     struct stat before {};
     if (::stat(native.constData(), &before) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return {TState::Missing, {}};
+            return {TState::Missing, 0, EmptyHive()};
         }
-        return {TState::Unreadable, {}};
+        return {TState::Unreadable, errno, EmptyHive()};
     }
-    if (std::optional<THive> kept = HiveCache::Find(FPath, before)) {
-        return {TState::Loaded, std::move(*kept)};
+    if (std::shared_ptr<const THive> kept = HiveCache::Find(FPath, before)) {
+        return {TState::Loaded, 0, std::move(kept)};
     }
-    const TFileContents file = ReadWholeFile(FPath);
+    TFileContents file = ReadWholeFile(FPath);
     if (!file.Ok()) {
         if (file.Error == ENOENT || file.Error == ENOTDIR) {
-            return {TState::Missing, {}};
+            return {TState::Missing, 0, EmptyHive()};
         }
-        return {TState::Unreadable, {}};
+        return {TState::Unreadable, file.Error, EmptyHive()};
     }
-    std::optional<THive> hive = HiveCache::FindText(FPath, file.Data);
+    std::shared_ptr<const THive> hive = HiveCache::FindText(FPath, file.Data);
     if (!hive) {
-        hive = ParseHive(file.Data);
-    }
-    if (!hive) {
-        return {TState::Corrupt, {}};
+        std::optional<THive> parsed = ParseHive(file.Data);
+        if (!parsed) {
+            return {TState::Corrupt, 0, EmptyHive()};
+        }
+        hive = std::make_shared<const THive>(std::move(*parsed));
     }
     struct stat after {};
     if (::stat(native.constData(), &after) == 0) {
-        HiveCache::Keep(FPath, file.Data, *hive, before, after, readBegan);
+        HiveCache::Keep(FPath, std::move(file.Data), hive, before, after, readBegan);
     }
-    return {TState::Loaded, std::move(*hive)};
+    return {TState::Loaded, 0, std::move(hive)};
 }
 
 THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) const {
     const QString folder = QFileInfo(FPath).absolutePath();
     if (!MakeFolders(folder)) {
-        return TUpdateResult::NoFolder;
+        return Failure(folder);
     }
-    TFileDescriptor lock(::open(Native(FPath + QStringLiteral(".lock")).constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    const QString lockPath = FPath + QStringLiteral(".lock");
+    TFileDescriptor lock(::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock) {
-        return TUpdateResult::Failed;
+        return Failure(lockPath);
     }
-    while (::flock(lock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return TUpdateResult::Failed;
+    // Another process may hold the lock for as long as it likes (one stopped
+    // in the middle of its save holds it until it goes on), so the wait has
+    // an end; the windows paint meanwhile.
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return Failure(lockPath);
         }
+        if (deadline.hasExpired()) {
+            return Failure(lockPath, ELockHeld);
+        }
+        WhileWaiting();
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
     }
     const std::optional<QString> target = ReplacedFile(FPath);
     if (!target) {
-        return TUpdateResult::Failed;
+        return Failure(FPath);
     }
     TContents contents = Load();
     bool changed = false;
     switch (contents.State) {
     case TState::Unreadable:
         // What cannot be read cannot be merged into; replacing it would lose it.
-        return TUpdateResult::Failed;
+        return Failure(*target, contents.Error);
     case TState::Corrupt:
         if (!MoveAside(*target)) {
-            return TUpdateResult::Failed;
+            return Failure(*target);
         }
         changed = true;
         break;
@@ -170,31 +233,38 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     case TState::Loaded:
         break;
     }
-    changed = change(contents.Hive) || changed;
+    // The cache lets go of the hive, as it will keep the new one; when no one
+    // else holds it, it is changed in place rather than copied.
+    HiveCache::Forget();
+    std::shared_ptr<const THive> loaded = std::move(contents.Hive);
+    auto hive = loaded.use_count() == 1 ? std::const_pointer_cast<THive>(loaded)
+                                        : std::make_shared<THive>(*loaded);
+    loaded.reset();
+    changed = change(*hive) || changed;
     if (!changed) {
-        return TUpdateResult::Done;
+        return {};
     }
-    const std::optional<QByteArray> text = FormatHive(contents.Hive);
+    const std::optional<QByteArray> text = FormatHive(*hive);
     if (!text) {
-        return TUpdateResult::Failed;
+        return Failure(*target, EINVAL);
     }
     // Only a write leaves new files beside the hive, so only a write clears
     // those of writers that died before their rename.
     RemoveLeftovers(*target);
     std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
     if (!newFile) {
-        return TUpdateResult::Failed;
+        return Failure(*target);
     }
     if (BeforeReplaceHook() && !BeforeReplaceHook()(newFile->Name)) {
-        return TUpdateResult::Failed;
+        return Failure(*target, ECANCELED);
     }
     const std::optional<struct stat> written = ReplaceWithNewFile(*newFile, *target);
     if (!written) {
-        return TUpdateResult::Failed;
+        return Failure(*target);
     }
     // Just written, so not yet settled: the next look reads the text again.
-    HiveCache::Keep(FPath, *text, contents.Hive, *written, *written, written->st_mtim);
-    return TUpdateResult::Done;
+    HiveCache::Keep(FPath, *text, std::move(hive), *written, *written, written->st_mtim);
+    return {};
 }
 
 THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {

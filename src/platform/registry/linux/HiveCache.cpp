@@ -2,18 +2,13 @@
 #include "registry/linux/HiveCache.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 // Longer than the coarsest clock a file system stamps times with.
 constexpr time_t SettledSeconds = 3;
 
-struct TEntry {
-    QString Path;
-    struct stat File {};
-    bool Settled = false; // whether File alone proves the text unchanged
-    QByteArray Text;
-    std::shared_ptr<const THive> Hive;
-};
+using HiveCache::TEntry;
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -53,9 +48,14 @@ std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByt
     return entry->Hive;
 }
 
-void HiveCache::Forget() {
+std::optional<TEntry> HiveCache::Take() {
     const std::lock_guard lock(Guard());
-    Entry().reset();
+    return std::exchange(Entry(), std::nullopt);
+}
+
+void HiveCache::Put(TEntry entry) {
+    const std::lock_guard lock(Guard());
+    Entry() = std::move(entry);
 }
 
 void HiveCache::Keep(const QString& path, QByteArray text, std::shared_ptr<const THive> hive,

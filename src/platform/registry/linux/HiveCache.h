@@ -35,7 +35,18 @@ std::shared_ptr<const THive> FindText(const QString& path, const QByteArray& tex
 void Keep(const QString& path, QByteArray text, std::shared_ptr<const THive> hive,
           const struct stat& before, const struct stat& after, const timespec& readBegan);
 
-// Lets go of the hive kept, so that a writer that is about to replace it may
-// change it in place.
-void Forget();
+// What the cache keeps: the file's path, its state when read, whether that
+// state alone proves the text unchanged, the text and its hive.
+struct TEntry {
+    QString Path;
+    struct stat File {};
+    bool Settled = false;
+    QByteArray Text;
+    std::shared_ptr<const THive> Hive;
+};
+
+// Takes the entry out, so that a writer may change its hive in place when no
+// one else holds it; a writer that changed nothing puts it back.
+std::optional<TEntry> Take();
+void Put(TEntry entry);
 } // namespace HiveCache

@@ -233,17 +233,26 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     case TState::Loaded:
         break;
     }
-    // The cache lets go of the hive, as it will keep the new one; when no one
-    // else holds it, it is changed in place rather than copied.
-    HiveCache::Forget();
+    // The cache lets go of the hive while it changes; when no one else holds
+    // it, it is changed in place rather than copied. A change that changes
+    // nothing leaves it as it was, and the cache gets it back.
+    std::optional<HiveCache::TEntry> kept = HiveCache::Take();
+    if (kept) {
+        kept->Hive.reset();
+    }
     std::shared_ptr<const THive> loaded = std::move(contents.Hive);
-    auto hive = loaded.use_count() == 1 ? std::const_pointer_cast<THive>(loaded)
-                                        : std::make_shared<THive>(*loaded);
-    loaded.reset();
+    std::shared_ptr<THive> hive = loaded.use_count() == 1 ? std::const_pointer_cast<THive>(loaded)
+                                                          : std::make_shared<THive>(*loaded);
     changed = change(*hive) || changed;
     if (!changed) {
+        if (kept) {
+            kept->Hive = std::move(loaded);
+            HiveCache::Put(std::move(*kept));
+        }
         return {};
     }
+    loaded.reset();
+    kept.reset();
     const std::optional<QByteArray> text = FormatHive(*hive);
     if (!text) {
         return Failure(*target, EINVAL);

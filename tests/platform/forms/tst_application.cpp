@@ -2,7 +2,9 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "support/TempConfigHome.h"
 
+#include <QPainter>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,6 +22,18 @@ bool ReferenceWasSetInConstructor = false;
 class SeenForm : public TForm {
 public:
     SeenForm() { ReferenceWasSetInConstructor = SeenReference == this; }
+};
+
+// Counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++Paints;
+        QPainter(this).fillRect(rect(), Qt::blue);
+    }
 };
 
 class FailingForm : public TForm {
@@ -48,6 +62,42 @@ private slots:
     void cleanup() {
         FApplication.reset();
         SetMessageBoxHook({});
+    }
+
+    // While a settings write waits for another process's lock, the windows
+    // paint, but no timer fires: the handler that writes must not be entered
+    // by a tick.
+    void waitingPaintsButFiresNoTimer() {
+        PaintCounter window;
+        window.resize(40, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.Paints > 0);
+        const int paints = window.Paints;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        window.update();
+        WhileWaiting();
+        QCOMPARE(window.Paints, paints + 1);
+        QCOMPARE(ticks, 0);
+        QTRY_VERIFY(ticks > 0);
+    }
+
+    // A settings file that cannot be used is told in the standard error box.
+    void settingsTroubleIsToldInTheErrorBox() {
+        const TTempConfigHome home;
+        QVERIFY(home.WriteHive("not a settings file"));
+        TRegistry reg;
+        QVERIFY(!reg.OpenKey(QStringLiteral("Software"), false));
+        QCOMPARE(FBoxes.size(), 1u);
+        QCOMPARE(FBoxes[0].Kind, TMessageBoxKind::Error);
+        QCOMPARE(FBoxes[0].Text,
+                 ERegistryException::SettingsNotParsed(home.HivePath(), QStringLiteral("user.reg"))
+                         .Message() +
+                     QLatin1Char('.'));
     }
 
     void titleFromExecutable_data() {

@@ -4,12 +4,48 @@
 #include <QStringTokenizer>
 
 namespace {
-auto Segments(const QString& path) {
+auto Segments(QStringView path) {
     return QStringTokenizer(path, QLatin1Char('\\'));
 }
 } // namespace
 
-std::optional<std::size_t> THive::FindKey(const QString& path) const {
+bool operator==(const THive& a, const THive& b) {
+    if (a.SectionCount() != b.SectionCount()) {
+        return false;
+    }
+    for (std::size_t s = 0; s < a.SectionCount(); ++s) {
+        if (a.SectionPath(s) != b.SectionPath(s) || a.Values(s) != b.Values(s)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString THive::SectionPath(std::size_t section) const {
+    // Up from the key to the top, then the names in the order read down.
+    std::vector<QStringView> names;
+    for (std::size_t key = FSections[section].Key; key != 0; key = FChildren.Owner(key - 1)) {
+        names.push_back(FChildren.Name(key - 1));
+    }
+    QString path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!path.isEmpty()) {
+            path += QLatin1Char('\\');
+        }
+        path += *name;
+    }
+    return path;
+}
+
+std::vector<THive::TNamedValue> THive::Values(std::size_t section) const {
+    std::vector<TNamedValue> values;
+    ForEachValue(section, [&values](QStringView name, std::uint32_t type, QByteArrayView data) {
+        values.push_back(TNamedValue{name.toString(), TRegValue{type, data.toByteArray()}});
+    });
+    return values;
+}
+
+std::optional<std::size_t> THive::FindKey(QStringView path) const {
     // A file names one key over and over, value after value.
     if (FLastKey && path == FLastPath) {
         return FLastKey;
@@ -23,7 +59,7 @@ std::optional<std::size_t> THive::FindKey(const QString& path) const {
         key = *child + 1;
     }
     // Keys are never taken away, so a key found stays found.
-    FLastPath = path;
+    FLastPath = path.toString();
     FLastKey = key;
     return key;
 }
@@ -32,15 +68,15 @@ bool THive::KeyExists(const QString& path) const {
     return FindKey(path).has_value();
 }
 
-std::optional<std::size_t> THive::FindSection(const QString& path) const {
+std::optional<std::size_t> THive::FindSection(QStringView path) const {
     const std::optional<std::size_t> key = FindKey(path);
-    if (!key || FKeySections[*key] == NoSection) {
+    if (!key || FKeySections[*key] == None) {
         return std::nullopt;
     }
     return FKeySections[*key];
 }
 
-std::size_t THive::Section(const QString& path) {
+std::size_t THive::Section(QStringView path) {
     // Walk down the path one segment at a time, making the keys that are
     // missing; every key already there keeps the spelling it was first given,
     // so that one key never shows up in two spellings in the file.
@@ -48,8 +84,6 @@ std::size_t THive::Section(const QString& path) {
         return *section;
     }
     std::size_t key = 0;
-    QString spelled;
-    spelled.reserve(path.size());
     // Below a key made on this walk there is nothing to look for.
     bool made = false;
     for (const QStringView segment : Segments(path)) {
@@ -57,25 +91,18 @@ std::size_t THive::Section(const QString& path) {
         if (!made) {
             child = FChildren.Find(key, segment);
         }
-        std::size_t entry = 0;
-        if (child) {
-            entry = *child;
-        } else {
-            entry = FChildren.Insert(key, segment);
-            FKeySections.push_back(NoSection);
+        if (!child) {
+            child = FChildren.Insert(key, segment);
+            FKeySections.push_back(None);
             made = true;
         }
-        if (key != 0) {
-            spelled += QLatin1Char('\\');
-        }
-        spelled += FChildren.Name(entry);
-        key = entry + 1;
+        key = *child + 1;
     }
-    FLastPath = path;
+    FLastPath = path.toString();
     FLastKey = key;
-    if (FKeySections[key] == NoSection) {
+    if (FKeySections[key] == None) {
         FKeySections[key] = static_cast<std::uint32_t>(FSections.size());
-        FSections.push_back(TSection{spelled, {}});
+        FSections.push_back(TSection{static_cast<std::uint32_t>(key)});
     }
     return FKeySections[key];
 }
@@ -86,40 +113,59 @@ bool THive::CreateKey(const QString& path) {
     return FSections.size() != before;
 }
 
-void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values) {
+void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values,
+                    std::size_t nameCharacters, std::size_t dataBytes) {
     FChildren.Reserve(keys, pathCharacters, keys + 1);
     FKeySections.reserve(keys + 1);
-    FValueIndex.Reserve(values, 0, 0);
-    FValuePlaces.reserve(values);
+    FValueIndex.Reserve(values, nameCharacters, keys + 1);
+    FValues.reserve(values);
+    FData.reserve(static_cast<qsizetype>(dataBytes));
 }
 
-const TRegValue* THive::FindValue(const QString& path, const QString& name) const {
+std::optional<TRegValue> THive::FindValue(const QString& path, const QString& name) const {
     const std::optional<std::size_t> section = FindSection(path);
     if (!section) {
-        return nullptr;
+        return std::nullopt;
     }
     const std::optional<std::size_t> found = FValueIndex.Find(*section, name);
     if (!found) {
-        return nullptr;
+        return std::nullopt;
     }
-    return &FSections[*section].Values[FValuePlaces[*found]].Value;
+    const TValue& value = FValues[*found];
+    return TRegValue{value.Type, Data(value).toByteArray()};
 }
 
 bool THive::SetValue(const QString& path, const QString& name, const TRegValue& value) {
+    return SetValue(path, name, value.Type, value.Data);
+}
+
+bool THive::SetValue(const QString& path, QStringView name, std::uint32_t type,
+                     QByteArrayView data) {
     const std::size_t before = FSections.size();
     const std::size_t section = Section(path);
     const bool added = FSections.size() != before;
-    std::vector<TNamedValue>& values = FSections[section].Values;
+    const auto start = static_cast<std::uint32_t>(FData.size());
+    const auto length = static_cast<std::uint32_t>(data.size());
     if (const std::optional<std::size_t> found = FValueIndex.Find(section, name)) {
-        TRegValue& existing = values[FValuePlaces[*found]].Value;
-        if (existing == value) {
+        TValue& existing = FValues[*found];
+        if (existing.Type == type && Data(existing) == data) {
             return added;
         }
-        existing = value;
+        FData.append(data);
+        existing.Type = type;
+        existing.Start = start;
+        existing.Length = length;
         return true;
     }
-    FValueIndex.Insert(section, name);
-    FValuePlaces.push_back(static_cast<std::uint32_t>(values.size()));
-    values.push_back(TNamedValue{name, value});
+    const auto entry = static_cast<std::uint32_t>(FValueIndex.Insert(section, name));
+    FData.append(data);
+    FValues.push_back(TValue{type, start, length, None});
+    TSection& owner = FSections[section];
+    if (owner.Last == None) {
+        owner.First = entry;
+    } else {
+        FValues[owner.Last].Next = entry;
+    }
+    owner.Last = entry;
     return true;
 }

@@ -32,8 +32,9 @@ public:
     // so many owners, so that a file read at once grows nothing piecemeal.
     void Reserve(std::size_t names, std::size_t characters, std::size_t owners);
 
-    // An entry's name, spelled as it was added.
+    // An entry's name, spelled as it was added, and its owner.
     QStringView Name(std::size_t entry) const;
+    std::size_t Owner(std::size_t entry) const { return FEntries[entry].Owner; }
 
 private:
     // Twelve bytes a name and four an owner: a file of half a million keys

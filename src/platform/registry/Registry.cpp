@@ -188,11 +188,7 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
     }
     // A hive that cannot be read or parsed holds nothing as far as readers go.
     const THiveFile::TContents contents = LoadUserHive();
-    const TRegValue* value = contents.Hive->FindValue(HivePath(FCurrentPath), name);
-    if (!value) {
-        return std::nullopt;
-    }
-    return *value;
+    return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }
 
 QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) const {

@@ -414,7 +414,7 @@ private slots:
         QVERIFY(hive);
         const QString path = QStringLiteral("HKEY_CURRENT_USER\\") + Key;
         QVERIFY(hive->FindValue(path, QStringLiteral("FMain->Left")));
-        QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")) != nullptr,
+        QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")).has_value(),
                  before.startsWith("REGEDIT4"));
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 5);
         QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));

@@ -11,7 +11,8 @@
 // own, as a start and a close of the program meet it: the time of the first
 // read and of the first write through the registry, and the growth of the
 // peak memory of the process over what it used before, beside the file's
-// size.
+// size. Times are given as the processor time the process took, which a busy
+// machine does not stretch, and as the time that passed.
 
 #include "BenchMain.h"
 #include "core/linux/ReadWholeFile.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 constexpr qsizetype Size = 10 * 1024 * 1024;
@@ -144,6 +146,13 @@ void ResetPeak() {
     }
 }
 
+// The processor time of this process so far, in milliseconds.
+double ProcessorMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // One shape in this process, as a start and a close meet it.
 int FreshRun(TShape shape) {
     const TShapeHome home(shape);
@@ -153,27 +162,32 @@ int FreshRun(TShape shape) {
     TRegistry reg;
     QElapsedTimer clock;
     clock.start();
+    double processor = ProcessorMs();
     // The first open reads and parses the whole file.
     reg.OpenKey(Key, false);
     reg.CloseKey();
     const double readMs = double(clock.nsecsElapsed()) / 1e6;
+    const double readCpu = ProcessorMs() - processor;
     const long readPeak = StatusKb("VmHWM:");
     clock.restart();
+    processor = ProcessorMs();
+    // The close's first value: the key made where the file has none, then
+    // the value written.
     if (!reg.OpenKey(Key, true)) {
         std::printf("%s: the key cannot be made\n", ShapeNames[shape]);
         return 1;
     }
     reg.WriteInteger(QStringLiteral("FMain->Left"), 100);
     const double writeMs = double(clock.nsecsElapsed()) / 1e6;
+    const double writeCpu = ProcessorMs() - processor;
     const long writePeak = StatusKb("VmHWM:");
-    const auto times = [megabytes](long peakKb, long baseKb) {
-        return double(peakKb - baseKb) / 1024 / megabytes;
+    const auto times = [megabytes, base](long peakKb) {
+        return double(peakKb - base) / 1024 / megabytes;
     };
-    std::printf("%-12s %6.2f MB  read %7.1f ms  peak +%6.1f MB (%4.1fx)  "
-                "write %7.1f ms  peak +%6.1f MB (%4.1fx)\n",
-                ShapeNames[shape], megabytes, readMs, double(readPeak - base) / 1024,
-                times(readPeak, base), writeMs, double(writePeak - base) / 1024,
-                times(writePeak, base));
+    std::printf("%-11s %5.2f MB  read %6.0f ms cpu (%6.0f ms passed), peak %4.1fx the file;  "
+                "write %6.0f ms cpu (%6.0f ms passed), peak %4.1fx\n",
+                ShapeNames[shape], megabytes, readCpu, readMs, times(readPeak), writeCpu, writeMs,
+                times(writePeak));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "registry/Hive.h"
 
 #include <QStringTokenizer>
+#include <tuple>
 
 namespace {
 auto Segments(QStringView path) {
@@ -70,10 +71,14 @@ bool THive::KeyExists(const QString& path) const {
 
 std::optional<std::size_t> THive::FindSection(QStringView path) const {
     const std::optional<std::size_t> key = FindKey(path);
-    if (!key || FKeySections[*key] == None) {
+    if (!key) {
         return std::nullopt;
     }
-    return FKeySections[*key];
+    const auto section = FKeySections.find(static_cast<std::uint32_t>(*key));
+    if (section == FKeySections.end()) {
+        return std::nullopt;
+    }
+    return section->second;
 }
 
 std::size_t THive::Section(QStringView path) {
@@ -87,24 +92,24 @@ std::size_t THive::Section(QStringView path) {
     // Below a key made on this walk there is nothing to look for.
     bool made = false;
     for (const QStringView segment : Segments(path)) {
-        std::optional<std::size_t> child;
-        if (!made) {
-            child = FChildren.Find(key, segment);
-        }
-        if (!child) {
+        std::size_t child = 0;
+        if (made) {
             child = FChildren.Insert(key, segment);
-            FKeySections.push_back(None);
-            made = true;
+        } else {
+            bool added = false;
+            std::tie(child, added) = FChildren.FindOrInsert(key, segment);
+            made = added;
         }
-        key = *child + 1;
+        key = child + 1;
     }
     FLastPath = path.toString();
     FLastKey = key;
-    if (FKeySections[key] == None) {
-        FKeySections[key] = static_cast<std::uint32_t>(FSections.size());
+    const auto [section, added] = FKeySections.try_emplace(
+        static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(FSections.size()));
+    if (added) {
         FSections.push_back(TSection{static_cast<std::uint32_t>(key)});
     }
-    return FKeySections[key];
+    return section->second;
 }
 
 bool THive::CreateKey(const QString& path) {
@@ -113,13 +118,23 @@ bool THive::CreateKey(const QString& path) {
     return FSections.size() != before;
 }
 
-void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values,
-                    std::size_t nameCharacters, std::size_t dataBytes) {
-    FChildren.Reserve(keys, pathCharacters, keys + 1);
-    FKeySections.reserve(keys + 1);
-    FValueIndex.Reserve(values, nameCharacters, keys + 1);
+void THive::Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t sections,
+                    std::size_t values, std::size_t nameCharacters, std::size_t dataBytes) {
+    // Room besides for the few keys and values the program adds to a hive it
+    // has read: a table full to the last place would double at the first,
+    // and stand twice in memory while it did.
+    constexpr std::size_t Spare = 64;
+    constexpr std::size_t SpareBytes = 4096;
+    keys += Spare;
+    sections += Spare;
+    values += Spare;
+    // Most keys are the only key below theirs, so no table is made for
+    // them ahead; most values share their key with others.
+    FChildren.Reserve(keys, pathCharacters + SpareBytes, keys + 1, 0);
+    FSections.reserve(sections);
+    FValueIndex.Reserve(values, nameCharacters + SpareBytes, sections, values);
     FValues.reserve(values);
-    FData.reserve(static_cast<qsizetype>(dataBytes));
+    FData.reserve(static_cast<qsizetype>(dataBytes + SpareBytes));
 }
 
 std::optional<TRegValue> THive::FindValue(const QString& path, const QString& name) const {
@@ -146,8 +161,10 @@ bool THive::SetValue(const QString& path, QStringView name, std::uint32_t type,
     const bool added = FSections.size() != before;
     const auto start = static_cast<std::uint32_t>(FData.size());
     const auto length = static_cast<std::uint32_t>(data.size());
-    if (const std::optional<std::size_t> found = FValueIndex.Find(section, name)) {
-        TValue& existing = FValues[*found];
+    const auto [found, inserted] = FValueIndex.FindOrInsert(section, name);
+    const auto entry = static_cast<std::uint32_t>(found);
+    if (!inserted) {
+        TValue& existing = FValues[entry];
         if (existing.Type == type && Data(existing) == data) {
             return added;
         }
@@ -157,7 +174,6 @@ bool THive::SetValue(const QString& path, QStringView name, std::uint32_t type,
         existing.Length = length;
         return true;
     }
-    const auto entry = static_cast<std::uint32_t>(FValueIndex.Insert(section, name));
     FData.append(data);
     FValues.push_back(TValue{type, start, length, None});
     TSection& owner = FSections[section];

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The contents of a hive: its sections (keys, by full path such as
@@ -58,10 +59,10 @@ public:
     bool CreateKey(const QString& path);
 
     // Room for a file of so many keys (counting every key of every path),
-    // whose paths hold so many characters, and so many values, whose names
-    // and data hold so many characters and bytes at most.
-    void Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t values,
-                 std::size_t nameCharacters, std::size_t dataBytes);
+    // whose paths hold so many characters, in so many sections, and so many
+    // values, whose names and data hold so many characters and bytes at most.
+    void Reserve(std::size_t keys, std::size_t pathCharacters, std::size_t sections,
+                 std::size_t values, std::size_t nameCharacters, std::size_t dataBytes);
 
     std::optional<TRegValue> FindValue(const QString& path, const QString& name) const;
 
@@ -101,8 +102,9 @@ private:
     std::vector<TSection> FSections;
     // The keys below each key, spelled as first written.
     TNameIndex FChildren;
-    // The section of each key, or None.
-    std::vector<std::uint32_t> FKeySections{None};
+    // The section of each key that has one: a file of keys 512 levels deep
+    // has a section for one key in 512.
+    std::unordered_map<std::uint32_t, std::uint32_t> FKeySections;
     // The values of each section, by name.
     TNameIndex FValueIndex;
     std::vector<TValue> FValues;

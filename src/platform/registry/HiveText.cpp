@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringTokenizer>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -52,21 +53,30 @@ public:
     }
     QStringView Rest() const { return FLine.sliced(FPos); }
 
-    // A quoted text after its opening quote. Only \\ and \" are escapes, as
-    // regedit writes them; a backslash before anything else is kept as it is,
-    // which is what a person editing "C:\path" by hand means.
-    std::optional<QString> Quoted() {
-        QString result;
+    // The text of a quoted string after its opening quote, as a view into
+    // the line or, when it holds escapes, into scratch. Only \\ and \" are
+    // escapes, as regedit writes them; a backslash before anything else is
+    // kept as it is, which is what a person editing "C:\path" by hand means.
+    std::optional<QStringView> Quoted(QString& scratch) {
+        // Text without escapes, by far the most, is used where it stands: a
+        // string of 10 MB is not copied to be read.
+        const QStringView rest = FLine.sliced(FPos);
+        const qsizetype quote = rest.indexOf(QLatin1Char('"'));
+        if (quote >= 0 && !rest.first(quote).contains(QLatin1Char('\\'))) {
+            FPos += quote + 1;
+            return rest.first(quote);
+        }
+        scratch.clear();
         while (!AtEnd()) {
             const QChar c = FLine.at(FPos++);
             if (c == QLatin1Char('"')) {
-                return result;
+                return QStringView(scratch);
             }
             if (c == QLatin1Char('\\') && !AtEnd() &&
                 (Peek() == QLatin1Char('\\') || Peek() == QLatin1Char('"'))) {
-                result += FLine.at(FPos++);
+                scratch += FLine.at(FPos++);
             } else {
-                result += c;
+                scratch += c;
             }
         }
         return std::nullopt;
@@ -199,7 +209,8 @@ std::optional<TLines> LinesOf(const QByteArray& bytes, QString& text) {
 std::optional<TRegValue> ValueData(TLineReader& reader, TLines& lines, bool utf16Strings) {
     if (reader.Peek() == QLatin1Char('"')) {
         reader.Skip();
-        const std::optional<QString> text = reader.Quoted();
+        QString scratch;
+        const std::optional<QStringView> text = reader.Quoted(scratch);
         if (!text || !reader.Rest().trimmed().isEmpty()) {
             return std::nullopt;
         }
@@ -369,6 +380,7 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
     // hundreds of thousands of keys fills its tables without growing them.
     std::size_t keys = 0;
     std::size_t pathCharacters = 0;
+    std::size_t sections = 0;
     std::size_t values = 0;
     std::size_t nameCharacters = 0;
     std::size_t dataBytes = 0;
@@ -377,6 +389,7 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
         if (trimmed.startsWith(QLatin1Char('['))) {
             keys += static_cast<std::size_t>(trimmed.count(QLatin1Char('\\'))) + 1;
             pathCharacters += static_cast<std::size_t>(trimmed.size());
+            ++sections;
         } else if (!trimmed.isEmpty()) {
             ++values;
             const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
@@ -394,9 +407,10 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
 
     std::optional<TLines> lines = LinesOf(bytes, decoded);
     THive hive;
-    hive.Reserve(keys, pathCharacters, values, nameCharacters, dataBytes);
+    hive.Reserve(keys, pathCharacters, sections, values, nameCharacters, dataBytes);
     std::optional<bool> utf16Strings; // known once the header is read
     QString section;
+    QString nameScratch;
     while (const std::optional<QStringView> line = lines->Next()) {
         const QStringView trimmed = line->trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
@@ -431,17 +445,19 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
         }
         TLineReader reader(*line);
         reader.SkipBlanks();
-        QString name;
+        // The name is a view into the line, unless the value goes on over
+        // more lines, which take the line's place.
+        QStringView name;
         if (reader.Peek() == QLatin1Char('@')) {
             reader.Skip();
         } else if (reader.Peek() == QLatin1Char('"')) {
             reader.Skip();
-            const std::optional<QString> quoted = reader.Quoted();
+            const std::optional<QStringView> quoted = reader.Quoted(nameScratch);
             if (!quoted) {
                 return std::nullopt;
             }
             name = *quoted;
-            if (HasLineBreak(name)) {
+            if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
                 return std::nullopt;
             }
         } else {
@@ -452,11 +468,15 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
             return std::nullopt;
         }
         reader.SkipBlanks();
+        if (trimmed.endsWith(QLatin1Char('\\')) && name.data() != nameScratch.constData()) {
+            nameScratch = name.toString();
+            name = nameScratch;
+        }
         const std::optional<TRegValue> value = ValueData(reader, *lines, *utf16Strings);
         if (!value) {
             return std::nullopt;
         }
-        hive.SetValue(section, name, *value);
+        hive.SetValue(section, name, value->Type, value->Data);
     }
     if (lines->Bad() || !utf16Strings) {
         return std::nullopt;
@@ -464,29 +484,63 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
     return hive;
 }
 
-std::optional<QByteArray> FormatHive(const THive& hive) {
-    // Written straight as UTF-8, into one buffer that grows as it must.
-    QByteArray text = Regedit4.toUtf8() + "\n\n";
+bool FormatHive(const THive& hive, const THiveTextWriter& write) {
+    // Written straight as UTF-8 into one buffer, handed on whenever it holds
+    // a piece's worth.
+    constexpr qsizetype Piece = 64 * 1024;
+    QByteArray text;
+    text.reserve(2 * Piece);
+    const auto handOn = [&text, &write](qsizetype atLeast) {
+        if (text.size() < atLeast) {
+            return true;
+        }
+        const bool written = write(text);
+        text.clear();
+        return written;
+    };
+    text += Regedit4.toUtf8() + "\n\n";
     for (std::size_t s = 0; s < hive.SectionCount(); ++s) {
         const QString path = hive.SectionPath(s);
         if (HasLineBreak(path)) {
-            return std::nullopt;
+            errno = EINVAL;
+            return false;
         }
         text += '[';
         AppendUtf8(text, path);
         text += "]\n";
         bool writable = true;
+        bool written = true;
         hive.ForEachValue(s, [&](QStringView name, std::uint32_t type, QByteArrayView data) {
-            if (!writable || name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+            if (!writable || !written) {
+                return;
+            }
+            if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
                 writable = false;
                 return;
             }
             AppendValue(text, name, type, data);
+            written = handOn(Piece);
         });
         if (!writable) {
-            return std::nullopt;
+            errno = EINVAL;
+            return false;
         }
         text += '\n';
+        if (!written || !handOn(Piece)) {
+            return false;
+        }
+    }
+    return handOn(0);
+}
+
+std::optional<QByteArray> FormatHive(const THive& hive) {
+    QByteArray text;
+    const bool formatted = FormatHive(hive, [&text](QByteArrayView piece) {
+        text += piece;
+        return true;
+    });
+    if (!formatted) {
+        return std::nullopt;
     }
     return text;
 }

@@ -25,7 +25,7 @@ void RemoveKeepingError(const QString& path) {
     errno = error;
 }
 
-bool WriteAll(int fd, const QByteArray& data) {
+bool WriteAll(int fd, QByteArrayView data) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t count = ::write(fd, data.constData() + done, data.size() - done);
@@ -75,6 +75,11 @@ std::optional<QString> ReplacedFile(const QString& path) {
 }
 
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data) {
+    return WriteNewFile(path, [&data](const TPieceWriter& write) { return write(data); });
+}
+
+std::optional<TNewFile> WriteNewFile(const QString& path,
+                                     const std::function<bool(const TPieceWriter&)>& produce) {
     TNewFile result{QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
                         QString::number(::getpid()),
                     nullptr};
@@ -89,7 +94,8 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
     if (::stat(Native(path).constData(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     }
-    if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) {
+    if (::flock(fd, LOCK_EX) != 0 ||
+        !produce([fd](QByteArrayView piece) { return WriteAll(fd, piece); }) || ::fsync(fd) != 0) {
         RemoveKeepingError(result.Name);
         return std::nullopt;
     }

@@ -4,7 +4,9 @@
 #include "core/linux/FileDescriptor.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -40,6 +42,13 @@ struct TNewFile {
 // process's id, with the permissions path has (a new file gets the umask's);
 // nothing when it could not be written, with errno saying why.
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data);
+
+// The same, with the contents made by produce, which hands them to the
+// writer it is given a piece at a time and returns false, with errno set,
+// when they cannot be made or written.
+using TPieceWriter = std::function<bool(QByteArrayView piece)>;
+std::optional<TNewFile> WriteNewFile(const QString& path,
+                                     const std::function<bool(const TPieceWriter&)>& produce);
 
 // Renames the new file over path and syncs the folder; the status of the
 // file as it now stands at path, or nothing on failure, with errno saying

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "registry/linux/HiveCache.h"
 
+#include "core/linux/OpenRegularDescriptor.h"
+
+#include <QCryptographicHash>
+#include <cerrno>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -30,6 +35,51 @@ std::optional<TEntry>& Entry() {
 }
 } // namespace
 
+void HiveCache::TDigester::Add(QByteArrayView piece) {
+    FHash.addData(piece);
+    FSize += piece.size();
+}
+
+QByteArray HiveCache::TDigester::Result() const {
+    // The size leads, so texts of two sizes never compare equal.
+    return QByteArray::number(FSize) + ':' + FHash.result();
+}
+
+QByteArray HiveCache::Digest(const QByteArray& text) {
+    TDigester digester;
+    digester.Add(text);
+    return digester.Result();
+}
+
+std::optional<QByteArray> HiveCache::FileDigest(const QString& path) {
+    int error = 0;
+    const TFileDescriptor fd = OpenRegularDescriptor(path, error);
+    if (!fd) {
+        return std::nullopt;
+    }
+    TDigester digester;
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd.Get(), piece, sizeof piece);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        digester.Add(QByteArrayView(piece, count));
+    }
+    return digester.Result();
+}
+
+bool HiveCache::Holds(const QString& path) {
+    const std::lock_guard lock(Guard());
+    return Entry() && Entry()->Path == path;
+}
+
 std::shared_ptr<const THive> HiveCache::Find(const QString& path, const struct stat& now) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
@@ -39,10 +89,10 @@ std::shared_ptr<const THive> HiveCache::Find(const QString& path, const struct s
     return entry->Hive;
 }
 
-std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByteArray& text) {
+std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByteArray& digest) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
-    if (!entry || entry->Path != path || entry->Text != text) {
+    if (!entry || entry->Path != path || entry->TextDigest != digest) {
         return nullptr;
     }
     return entry->Hive;
@@ -58,7 +108,7 @@ void HiveCache::Put(TEntry entry) {
     Entry() = std::move(entry);
 }
 
-void HiveCache::Keep(const QString& path, QByteArray text, std::shared_ptr<const THive> hive,
+void HiveCache::Keep(const QString& path, QByteArray digest, std::shared_ptr<const THive> hive,
                      const struct stat& before, const struct stat& after,
                      const timespec& readBegan) {
     // Any write sets the time of last modification to the clock's present
@@ -68,5 +118,5 @@ void HiveCache::Keep(const QString& path, QByteArray text, std::shared_ptr<const
     const std::lock_guard lock(Guard());
     // The old entry goes first, so that two large hives are never kept at once.
     Entry().reset();
-    Entry() = TEntry{path, after, settled, std::move(text), std::move(hive)};
+    Entry() = TEntry{path, after, settled, std::move(digest), std::move(hive)};
 }

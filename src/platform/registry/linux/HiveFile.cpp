@@ -166,6 +166,22 @@ THiveFile::TContents THiveFile::Load() const {
     if (std::shared_ptr<const THive> kept = HiveCache::Find(FPath, before)) {
         return {TState::Loaded, 0, std::move(kept)};
     }
+    // A file changed too recently for its state to prove anything is
+    // compared by its digest, read a piece at a time.
+    const auto keep = [&](QByteArray digest, const std::shared_ptr<const THive>& hive) {
+        struct stat after {};
+        if (::stat(native.constData(), &after) == 0) {
+            HiveCache::Keep(FPath, std::move(digest), hive, before, after, readBegan);
+        }
+    };
+    if (HiveCache::Holds(FPath)) {
+        if (std::optional<QByteArray> digest = HiveCache::FileDigest(FPath)) {
+            if (std::shared_ptr<const THive> kept = HiveCache::FindText(FPath, *digest)) {
+                keep(std::move(*digest), kept);
+                return {TState::Loaded, 0, std::move(kept)};
+            }
+        }
+    }
     TFileContents file = ReadWholeFile(FPath);
     if (!file.Ok()) {
         if (file.Error == ENOENT || file.Error == ENOTDIR) {
@@ -173,18 +189,12 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, file.Error, EmptyHive()};
     }
-    std::shared_ptr<const THive> hive = HiveCache::FindText(FPath, file.Data);
-    if (!hive) {
-        std::optional<THive> parsed = ParseHive(file.Data);
-        if (!parsed) {
-            return {TState::Corrupt, 0, EmptyHive()};
-        }
-        hive = std::make_shared<const THive>(std::move(*parsed));
+    std::optional<THive> parsed = ParseHive(file.Data);
+    if (!parsed) {
+        return {TState::Corrupt, 0, EmptyHive()};
     }
-    struct stat after {};
-    if (::stat(native.constData(), &after) == 0) {
-        HiveCache::Keep(FPath, std::move(file.Data), hive, before, after, readBegan);
-    }
+    auto hive = std::make_shared<const THive>(std::move(*parsed));
+    keep(HiveCache::Digest(file.Data), hive);
     return {TState::Loaded, 0, std::move(hive)};
 }
 
@@ -253,14 +263,19 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     }
     loaded.reset();
     kept.reset();
-    const std::optional<QByteArray> text = FormatHive(*hive);
-    if (!text) {
-        return Failure(*target, EINVAL);
-    }
     // Only a write leaves new files beside the hive, so only a write clears
     // those of writers that died before their rename.
     RemoveLeftovers(*target);
-    std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
+    // The text goes to the new file a piece at a time, its digest made on
+    // the way: the text of a large hive never stands whole in memory.
+    HiveCache::TDigester digester;
+    std::optional<TNewFile> newFile =
+        WriteNewFile(*target, [&hive, &digester](const TPieceWriter& write) {
+            return FormatHive(*hive, [&](QByteArrayView piece) {
+                digester.Add(piece);
+                return write(piece);
+            });
+        });
     if (!newFile) {
         return Failure(*target);
     }
@@ -272,7 +287,8 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         return Failure(*target);
     }
     // Just written, so not yet settled: the next look reads the text again.
-    HiveCache::Keep(FPath, *text, std::move(hive), *written, *written, written->st_mtim);
+    HiveCache::Keep(FPath, digester.Result(), std::move(hive), *written, *written,
+                    written->st_mtim);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "registry/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/RegistryError.h"
 #include "support/TempConfigHome.h"
 
 #include <QDateTime>
@@ -26,16 +27,6 @@ QString SetFailed(const QString& name) {
 // A refused write that names the file and the reason on a second line.
 QString SetFailed(const QString& name, const QString& file, int error) {
     return SetFailed(name) + QLatin1Char('\n') + file + QStringLiteral(": ") + FileErrorText(error);
-}
-
-// The message of the registry error that work raises, or "" for none.
-template <class F> QString RegistryError(F&& work) {
-    try {
-        work();
-    } catch (const ERegistryException& error) {
-        return error.Message();
-    }
-    return {};
 }
 
 void SetMode(const QString& path, mode_t mode) {

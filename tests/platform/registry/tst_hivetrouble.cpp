@@ -7,6 +7,7 @@
 #include "registry/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/RegistryError.h"
 #include "support/SettingsFile.h"
 #include "support/SocketFile.h"
 #include "support/TempConfigHome.h"
@@ -29,16 +30,6 @@ const QString Key = QStringLiteral("Software\\qel\\RIREzura");
 
 QString SetFailed(const QString& name, const QString& file, int error) {
     return ERegistryException::SetDataFailed(name, file, error).Message();
-}
-
-// The message of the registry error that work raises, or "" for none.
-template <class F> QString RegistryError(F&& work) {
-    try {
-        work();
-    } catch (const ERegistryException& error) {
-        return error.Message();
-    }
-    return {};
 }
 
 QByteArray Native(const QString& path) {

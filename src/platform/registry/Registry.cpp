@@ -31,11 +31,7 @@ TRegistry::TTroubleHook& TroubleHook() {
     return hook;
 }
 
-// The user's hive as it is now, and its trouble told once: a file that cannot
-// be read or parsed reads as holding nothing, so every read takes its
-// default, and the user must learn why and what becomes of the file. The
-// same trouble with the same file is told once; a file that has read or been
-// written well since, or another trouble, is told anew.
+// The trouble told last, while it lasts.
 struct TTrouble {
     QString Path;
     THiveFile::TState State;
@@ -48,6 +44,11 @@ std::optional<TTrouble>& Told() {
     return told;
 }
 
+// The user's hive as it is now, and its trouble told once: a file that cannot
+// be read or parsed reads as holding nothing, so every read takes its
+// default, and the user must learn why and what becomes of the file. A
+// trouble is told once while it lasts: once the file has read or been
+// written well, or has another trouble, it is told anew.
 THiveFile::TContents LoadUserHive() {
     const THiveFile file(THiveFile::UserHivePath());
     THiveFile::TContents contents = file.Load();

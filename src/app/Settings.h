@@ -59,7 +59,7 @@ T ReadSettingOr(TRegistry& Reg, const QString& name, T (TRegistry::*read)(const 
 // root, or its CloseKey, closes it.
 template <class Write> void WriteSetting(TRegistry& Reg, const QString& name, Write write) {
     if (!Reg.OpenKey(SettingsKey, true)) {
-        throw ERegistryException::SetDataFailed(name);
+        throw Reg.SetDataFailed(name);
     }
     write(Reg, name);
     Reg.CloseKey();

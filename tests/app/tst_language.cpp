@@ -123,6 +123,27 @@ private slots:
              "Bitmap image is not valid"},
             {"timers", [] { return EOutOfResources::NoTimers(); }, "ﾀｲﾏｰを取得できません",
              "Not enough timers available"},
+            {"not parsed",
+             [] { return ERegistryException::SettingsNotParsed("/c/user.reg", "user.reg"); },
+             "設定ファイル /c/user.reg の内容を読み取れないため、既定の設定を使います。\n"
+             "元のファイルは、次に設定を保存するときに同じフォルダーに user.reg.corrupt-<日時> "
+             "として残します",
+             "The settings file /c/user.reg cannot be understood, so the default settings are "
+             "used.\nThe original file will be kept in the same folder as "
+             "user.reg.corrupt-<date and time> when the settings are next saved"},
+            {"not a file",
+             [] { return ERegistryException::SettingsUnreadable("/c/user.reg", ENotRegularFile); },
+             "設定ファイル /c/user.reg を読み込めないため、既定の設定を使います。\n"
+             "通常のファイルではありません",
+             "The settings file /c/user.reg cannot be read, so the default settings are used.\n"
+             "Not a regular file"},
+            {"lock held",
+             [] {
+                 return ERegistryException::SetDataFailed("Interval", "/c/user.reg.lock",
+                                                          ELockHeld);
+             },
+             "'Interval' の設定に失敗しました\n/c/user.reg.lock: ほかのプロセスが使用中です",
+             "Failed to set data for 'Interval'\n/c/user.reg.lock: In use by another process"},
         };
         for (const auto& [name, raise, japanese, english] : errors) {
             QTest::addRow("ja %s", name) << "ja" << raise << QString::fromUtf8(japanese);

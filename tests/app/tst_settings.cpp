@@ -2,9 +2,12 @@
 #include "ProgramFixture.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "core/Exception.h"
+#include "core/SystemBytes.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/Watchdog.h"
 
 #include <QtTest>
 #include <sys/inotify.h>
@@ -72,9 +75,22 @@ QString GetFailed(const char* name) {
 QString BadType(const char* name) {
     return QStringLiteral("'%1' のﾃﾞｰﾀ型が不正です.").arg(QLatin1String(name));
 }
-QString SetFailed(const QString& name) {
-    return QStringLiteral("'%1' の設定に失敗しました.").arg(name);
+// The box of a refused write: the value, then the file and the reason.
+QString SetFailed(const QString& name, const QString& file, int error) {
+    return ERegistryException::SetDataFailed(name, file, error).Message() + QLatin1Char('.');
 }
+
+// A settings file that is there but cannot be used, in the box that tells of
+// it at start; @HIVE@ stands for the file's path.
+const QString NotParsed =
+    ERegistryException::SettingsNotParsed(QStringLiteral("@HIVE@"), QStringLiteral("user.reg"))
+        .Message() +
+    QLatin1Char('.');
+const QString NotRegular =
+    ERegistryException::SettingsUnreadable(QStringLiteral("@HIVE@"), ENotRegularFile).Message() +
+    QLatin1Char('.');
+// The hive text that makes the settings file a FIFO instead.
+const QByteArray FifoHive = "@FIFO-HIVE@";
 
 // The files a hive at start may name, in the temporary folder beside the
 // config home: @SKIN@ a 210 by 36 skin, @MISSING@ a name without a file and
@@ -114,9 +130,16 @@ private slots:
         QTest::newRow("a file without the settings key")
             << QByteArray("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\Other]\n\"A\"=\"b\"\n\n")
             << 320 << 320 << 1000u << true << false << "none" << false << true << none;
+        // A file that cannot be used reads as no key, and says so once.
         QTest::newRow("a file that does not parse reads as no key")
             << QByteArray("Left=100\n") << 320 << 320 << 1000u << true << false << "none" << false
-            << true << none;
+            << true << QStringList{NotParsed};
+        QTest::newRow("an empty file reads as no key")
+            << QByteArray("") << 320 << 320 << 1000u << true << false << "none" << false << true
+            << QStringList{NotParsed};
+        QTest::newRow("a FIFO as the file is not waited on")
+            << FifoHive << 320 << 320 << 1000u << true << false << "none" << false << true
+            << QStringList{NotRegular};
         QTest::newRow("all six") << TValues().Text() << 100 << 50 << 500u << true << false << "none"
                                  << false << true << none;
         QTest::newRow("ordinary window")
@@ -271,14 +294,21 @@ private slots:
             hive.replace(placeholder, QFile::encodeName(path));
             boxes.replaceInStrings(QString::fromLatin1(placeholder), path);
         }
+        boxes.replaceInStrings(QStringLiteral("@HIVE@"), config.HivePath());
         skinFile = files.value(skinFile.toUtf8(), skinFile);
-        if (!hive.isNull()) {
+        if (hive == FifoHive) {
+            QVERIFY(QDir().mkpath(config.Folder()));
+            QCOMPARE(::mkfifo(QFile::encodeName(config.HivePath()).constData(), 0600), 0);
+        } else if (!hive.isNull()) {
             QVERIFY(config.WriteHive(hive));
         }
-        const QByteArray before = config.ReadHive();
+        const QByteArray before = hive == FifoHive ? QByteArray() : config.ReadHive();
         const QStringList entries = config.ConfigEntries();
 
-        QVERIFY(program.Start());
+        {
+            const TWatchdog watchdog(60, "the start-up");
+            QVERIFY(program.Start());
+        }
         QCOMPARE(program.BoxTexts(), boxes);
         for (const TShownBox& box : program.Boxes) {
             QCOMPARE(box.Caption, Application->Title());
@@ -304,7 +334,7 @@ private slots:
                  skinned ? skin : SkinPictures::Shipped("glyphs.bmp"));
 
         // Reading never writes: no key, no folder, no lock, no file kept aside.
-        QCOMPARE(config.ReadHive(), before);
+        QCOMPARE(hive == FifoHive ? QByteArray() : config.ReadHive(), before);
         QCOMPARE(config.ConfigEntries(), entries);
     }
 
@@ -402,7 +432,11 @@ private slots:
         }
 
         FMain->Close();
-        QCOMPARE(program.BoxTexts(), QStringList{SetFailed("FMain->Left")});
+        QCOMPARE(
+            program.BoxTexts(),
+            QStringList{configHomeIsAFile
+                            ? SetFailed("FMain->Left", program.Config().Folder(), ENOTDIR)
+                            : SetFailed("FMain->Left", program.Config().HivePath(), ECANCELED)});
         QVERIFY(!program.Config().HiveExists());
         QCOMPARE(tries, configHomeIsAFile ? 0 : 1);
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
@@ -469,7 +503,8 @@ private slots:
         });
 
         FMain->Close();
-        QCOMPARE(program.BoxTexts(), QStringList{SetFailed(name)});
+        QCOMPARE(program.BoxTexts(),
+                 QStringList{SetFailed(name, program.Config().HivePath(), ECANCELED)});
         QCOMPARE(program.Config().ReadHive(), Hive(Defaults.mid(0, before)));
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
         QVERIFY(UMain::Reg);
@@ -485,6 +520,33 @@ private slots:
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
         QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
+    }
+
+    // A skin whose name is not valid UTF-8 (a file from an older system, a
+    // folder named in Latin-1) loads at start, and the close leaves its
+    // stored name as it was, byte for byte.
+    void skinNameThatIsNotUtf8LoadsAndStays() {
+        TProgramFixture program({}, Quarter);
+        const TTempConfigHome& config = program.Config();
+        const QImage skin = SkinPictures::Noise(QSize(210, 36), 1);
+        const QString plain = config.Root() + QStringLiteral("/skin.bmp");
+        QVERIFY(skin.save(plain, "BMP"));
+        const QByteArray name = QFile::encodeName(config.Root()) + "/sk\xE9n\xFF.bmp";
+        QCOMPARE(::rename(QFile::encodeName(plain).constData(), name.constData()), 0);
+        const QByteArray hive = TValues()
+                                    .Set("UseSkin", Dword(1))
+                                    .Set("SkinFileName", "hex(1):" + name.toHex(','))
+                                    .Text();
+        QVERIFY(config.WriteHive(hive));
+
+        QVERIFY(program.Start());
+        QCOMPARE(program.BoxTexts(), QStringList());
+        QCOMPARE(ToSystemBytes(FOption->ESkin->Text()), name);
+        QCOMPARE(FMain->BLRIREzura->BaseBitmap()->Image(), skin);
+
+        FMain->Close();
+        QVERIFY(Application->Terminated());
+        QCOMPARE(config.ReadHive(), hive);
     }
 
     // A read that failed at start with the sampling stopped: no tick comes

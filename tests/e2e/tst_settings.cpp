@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/stat.h>
@@ -422,14 +423,20 @@ private slots:
         QCOMPARE(FolderEntries(), entries);
     }
 
-    // A file that does not parse reads as no settings, and the close keeps it
-    // aside, byte for byte, before it writes a new one.
+    // A file that does not parse reads as no settings, which a box says once
+    // at start, and the close keeps it aside, byte for byte, before it writes
+    // a new one.
     void unparseableFileIsKeptAside() {
         const QByteArray garbage = "Left=100\nTop=50\n";
         CHECKED(WriteHive(garbage));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QVERIFY(lumetta.Launch());
+        const QString box = ErrorBox();
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        CHECKED(DismissWithReturn(box));
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
 
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
@@ -439,6 +446,32 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(Folder() + '/' + aside.first()), garbage);
         QCOMPARE(FolderEntries().size(), 3); // with the lock file
+    }
+
+    // A FIFO in the settings file's place is never waited on: the start
+    // says it cannot be read and shows the strip with the defaults, and a
+    // close fails as a refused write does rather than replace it.
+    void fifoAsTheSettingsFileNeverHangs() {
+        QVERIFY(QDir().mkpath(Folder()));
+        QCOMPARE(::mkfifo(QFile::encodeName(HivePath()).constData(), 0600), 0);
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY(lumetta.Launch());
+        const QString box = ErrorBox();
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        CHECKED(DismissWithReturn(box));
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+
+        QVERIFY(lumetta.ChooseMenuItem(2));
+        const QString refused = ErrorBox();
+        QVERIFY(!refused.isEmpty());
+        CHECKED(DismissWithReturn(refused));
+        QVERIFY(!lumetta.WaitForExit(1000));
+        lumetta.Terminate();
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QVERIFY(QFileInfo(HivePath()).exists());
+        QVERIFY(!QFileInfo(HivePath()).isFile());
+        QVERIFY(QFile::remove(HivePath()));
     }
 
     // The first write refused: the error box, and the program runs on. Each

@@ -104,6 +104,26 @@ See lumetta(1) for more.
         <source>ﾀｲﾏｰを取得できません</source>
         <translation>Not enough timers available</translation>
     </message>
+    <message>
+        <source>設定ファイル %1 の内容を読み取れないため、既定の設定を使います。
+元のファイルは、次に設定を保存するときに同じフォルダーに %2.corrupt-&lt;日時&gt; として残します</source>
+        <translation>The settings file %1 cannot be understood, so the default settings are used.
+The original file will be kept in the same folder as %2.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 を読み込めないため、既定の設定を使います。
+%2</source>
+        <translation>The settings file %1 cannot be read, so the default settings are used.
+%2</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません</source>
+        <translation>Not a regular file</translation>
+    </message>
+    <message>
+        <source>ほかのプロセスが使用中です</source>
+        <translation>In use by another process</translation>
+    </message>
 </context>
 <context>
     <name>TFMain</name>

@@ -2,6 +2,7 @@
 #include "core/Exception.h"
 
 #include <QCoreApplication>
+#include <cstring>
 #include <utility>
 
 Exception::Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
@@ -19,6 +20,42 @@ ERegistryException ERegistryException::InvalidDataType(const QString& name) {
 ERegistryException ERegistryException::SetDataFailed(const QString& name) {
     return ERegistryException(
         QCoreApplication::translate("Exception", "'%1' の設定に失敗しました").arg(name));
+}
+
+ERegistryException ERegistryException::SetDataFailed(const QString& name, const QString& fileName,
+                                                     int error) {
+    return ERegistryException(SetDataFailed(name).Message() + QLatin1Char('\n') +
+                              QStringLiteral("%1: %2").arg(fileName, FileErrorText(error)));
+}
+
+ERegistryException ERegistryException::SettingsNotParsed(const QString& fileName,
+                                                         const QString& baseName) {
+    return ERegistryException(
+        QCoreApplication::translate(
+            "Exception", "設定ファイル %1 の内容を読み取れないため、既定の設定を使います。\n"
+                         "元のファイルは、次に設定を保存するときに同じフォルダーに "
+                         "%2.corrupt-<日時> として残します")
+            .arg(fileName, baseName));
+}
+
+ERegistryException ERegistryException::SettingsUnreadable(const QString& fileName, int error) {
+    return ERegistryException(
+        QCoreApplication::translate(
+            "Exception", "設定ファイル %1 を読み込めないため、既定の設定を使います。\n%2")
+            .arg(fileName, FileErrorText(error)));
+}
+
+QString FileErrorText(int error) {
+    switch (error) {
+    case ENotRegularFile:
+        return QCoreApplication::translate("Exception", "通常のファイルではありません");
+    case ELockHeld:
+        return QCoreApplication::translate("Exception", "ほかのプロセスが使用中です");
+    default:
+        break;
+    }
+    // In the user's language where the C library has it.
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 EConvertError EConvertError::InvalidInteger(const QString& text) {

@@ -26,7 +26,27 @@ public:
     static ERegistryException GetDataFailed(const QString& name);
     static ERegistryException InvalidDataType(const QString& name);
     static ERegistryException SetDataFailed(const QString& name);
+    // The same, with the file that could not be written and the reason
+    // (FileErrorText) on a second line.
+    static ERegistryException SetDataFailed(const QString& name, const QString& fileName,
+                                            int error);
+    // The settings file at start: one that does not parse, which the next
+    // save keeps beside itself under its base name (the name without its
+    // folder) and the time; and one that cannot be read at all, for the
+    // reason given.
+    static ERegistryException SettingsNotParsed(const QString& fileName, const QString& baseName);
+    static ERegistryException SettingsUnreadable(const QString& fileName, int error);
 };
+
+// The library's own reasons why a file could not be used, for which the
+// system has no error number; they are negative so as never to meet one.
+inline constexpr int ENotRegularFile = -1; // a FIFO, socket, device or folder
+inline constexpr int ELockHeld = -2;       // another process kept its lock too long
+
+// The reason a file operation failed, as the error texts show it: the
+// system's text for an error number (strerror), or the library's own text
+// for one of its own reasons above.
+QString FileErrorText(int error);
 
 class EConvertError : public Exception {
 public:

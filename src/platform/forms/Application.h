@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/Exception.h"
+#include "core/Waiting.h"
 #include "forms/MessageBox.h"
+#include "registry/Registry.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -110,6 +112,9 @@ private:
     bool FTaskbarButtonVisible = true;
     // Halts the program when the X session ends.
     std::unique_ptr<QObject> FSessionEndWatch;
+    // The hooks of the class library this object sets, and those it replaced.
+    TRegistry::TTroubleHook FOldTroubleHook;
+    TWaitingHook FOldWaitingHook;
 };
 
 extern TApplication* Application;

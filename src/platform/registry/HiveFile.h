@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The hive kept in one file, and its durable updates. Readers take no lock:
 // a writer never changes the file in place but replaces it whole, so a reader
@@ -14,8 +15,10 @@ public:
     explicit THiveFile(QString path) : FPath(std::move(path)) {}
 
     // The user's hive, $XDG_CONFIG_HOME/lumetta/user.reg (~/.config when the
-    // variable is unset, empty or relative). Looked up afresh at every call,
-    // so that a change of the environment takes effect at the next access.
+    // variable is unset, empty or relative; the home folder is $HOME, or the
+    // user database's when that is unset or empty). Looked up afresh at
+    // every call, so that a change of the environment takes effect at the
+    // next access.
     static QString UserHivePath();
 
     const QString& Path() const { return FPath; }
@@ -28,30 +31,40 @@ public:
     };
     struct TContents {
         TState State = TState::Missing;
-        THive Hive;
+        // Why an unreadable file could not be read: an errno value or one of
+        // the library's own reasons (FileErrorText).
+        int Error = 0;
+        // Never null; empty unless loaded. Shared with the cache of the last
+        // hive read, so that a dozen reads of a large file cost no copies.
+        std::shared_ptr<const THive> Hive;
     };
     TContents Load() const;
 
-    enum class TUpdateResult {
-        Done,
-        NoFolder, // the hive's folder is missing and cannot be made
-        Failed,   // the change did not reach the disk
+    // Nothing failed, or the file that could not be made, locked, read or
+    // written, and why (FileErrorText).
+    struct TUpdateResult {
+        int Error = 0;
+        QString File;
+        bool Done() const { return Error == 0; }
     };
 
     // Applies one change to what is on disk now, so that whatever another
     // process wrote meanwhile stays. Under an exclusive lock on a lock file
-    // beside the hive: re-reads the hive, moves a corrupt one aside (never
+    // beside the hive, waited for LockWaitMs at most (the wait calls
+    // WhileWaiting between its tries; a lock held longer fails the update
+    // with ELockHeld): re-reads the hive, moves a corrupt one aside (never
     // overwriting an earlier one), applies the change, which returns whether
     // it changed anything, and when it did writes a new file beside the hive,
     // syncs it, renames it over the hive and syncs the folder. A crash at any
     // moment leaves the old file or the new one. Makes the folders up to the
     // hive's when they are missing.
     TUpdateResult Update(const std::function<bool(THive&)>& change) const;
+    static constexpr int LockWaitMs = 2000;
 
     // Called with the new file's name once it is complete and synced, just
     // before it replaces the hive. A hook that returns false stops the update
     // there, as a crash would, leaving the new file behind; the update then
-    // fails. For tests; an empty hook is the normal course. Returns the old hook.
+    // fails with ECANCELED. For tests; an empty hook is the normal course. Returns the old hook.
     using TBeforeReplaceHook = std::function<bool(const QString& newFile)>;
     static TBeforeReplaceHook SetBeforeReplaceHook(TBeforeReplaceHook hook);
 

@@ -4,39 +4,15 @@
 #include "core/LittleEndian.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringTokenizer>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
 const QString Regedit4 = QStringLiteral("REGEDIT4");
 const QString Regedit5 = QStringLiteral("Windows Registry Editor Version 5.00");
-
-std::optional<QString> Decode(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE")) {
-        if (bytes.size() % 2 != 0) {
-            return std::nullopt;
-        }
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                  (bytes.size() - 2) / 2);
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-// The whole text, in either encoding, as Unicode: a surrogate without its
-// partner would leave a name that no UTF-8 file can hold, and the next write
-// would rename the value.
-std::optional<QString> DecodeText(const QByteArray& bytes) {
-    std::optional<QString> text = Decode(bytes);
-    if (!text || !QStringView(*text).isValidUtf16()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 // A key path with an empty segment names no key, and one more than 512
 // levels deep cannot be in a Windows registry, whose tree ends there; such a
@@ -77,21 +53,30 @@ public:
     }
     QStringView Rest() const { return FLine.sliced(FPos); }
 
-    // A quoted text after its opening quote. Only \\ and \" are escapes, as
-    // regedit writes them; a backslash before anything else is kept as it is,
-    // which is what a person editing "C:\path" by hand means.
-    std::optional<QString> Quoted() {
-        QString result;
+    // The text of a quoted string after its opening quote, as a view into
+    // the line or, when it holds escapes, into scratch. Only \\ and \" are
+    // escapes, as regedit writes them; a backslash before anything else is
+    // kept as it is, which is what a person editing "C:\path" by hand means.
+    std::optional<QStringView> Quoted(QString& scratch) {
+        // Text without escapes, by far the most, is used where it stands: a
+        // string of 10 MB is not copied to be read.
+        const QStringView rest = FLine.sliced(FPos);
+        const qsizetype quote = rest.indexOf(QLatin1Char('"'));
+        if (quote >= 0 && !rest.first(quote).contains(QLatin1Char('\\'))) {
+            FPos += quote + 1;
+            return rest.first(quote);
+        }
+        scratch.clear();
         while (!AtEnd()) {
             const QChar c = FLine.at(FPos++);
             if (c == QLatin1Char('"')) {
-                return result;
+                return QStringView(scratch);
             }
             if (c == QLatin1Char('\\') && !AtEnd() &&
                 (Peek() == QLatin1Char('\\') || Peek() == QLatin1Char('"'))) {
-                result += FLine.at(FPos++);
+                scratch += FLine.at(FPos++);
             } else {
-                result += c;
+                scratch += c;
             }
         }
         return std::nullopt;
@@ -143,12 +128,89 @@ QByteArray Utf16ToUtf8(const QByteArray& data) {
         .toUtf8();
 }
 
+// The file's lines one after another, without their line ends. A UTF-8 file
+// is decoded a line at a time as it is reached, into one buffer: decoding
+// a file of 10 MB at once would take 20 MB more. A line stays valid until
+// the next one is taken.
+class TLines {
+public:
+    // The bytes of a UTF-8 file, after any byte order mark.
+    explicit TLines(QByteArrayView utf8) : FBytes(utf8) {}
+    // A whole text, already decoded.
+    explicit TLines(QStringView text) : FText(text), FDecoded(true) {}
+
+    // The next line, or nothing at the end of the file or at a line that is
+    // not valid UTF-8 (Bad then says so).
+    std::optional<QStringView> Next() {
+        QStringView line;
+        if (FDecoded) {
+            if (FPos > FText.size()) {
+                return std::nullopt;
+            }
+            const qsizetype end = FText.indexOf(QLatin1Char('\n'), FPos);
+            line = FText.sliced(FPos, (end < 0 ? FText.size() : end) - FPos);
+            FPos = end < 0 ? FText.size() + 1 : end + 1;
+        } else {
+            if (FPos > FBytes.size()) {
+                return std::nullopt;
+            }
+            const auto* from = FBytes.data() + FPos;
+            const auto* newline = static_cast<const char*>(
+                std::memchr(from, '\n', std::size_t(FBytes.size() - FPos)));
+            const qsizetype length = newline ? newline - from : FBytes.size() - FPos;
+            FPos += length + 1;
+            FBuffer.resize(length);
+            const QChar* end =
+                FDecoder.appendToBuffer(FBuffer.data(), QByteArrayView(from, length));
+            if (FDecoder.hasError()) {
+                FBad = true;
+                return std::nullopt;
+            }
+            line = QStringView(FBuffer.constData(), end - FBuffer.constData());
+        }
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        return line;
+    }
+    bool Bad() const { return FBad; }
+
+private:
+    QByteArrayView FBytes;
+    QStringView FText;
+    bool FDecoded = false;
+    qsizetype FPos = 0;
+    QString FBuffer;
+    QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    bool FBad = false;
+};
+
+// The file's lines: UTF-16 with its byte order mark is decoded whole into
+// text (and checked for surrogates without their partners, which would leave
+// a name no UTF-8 file can hold, so that the next write would rename the
+// value); anything else is UTF-8, after an optional byte order mark.
+std::optional<TLines> LinesOf(const QByteArray& bytes, QString& text) {
+    if (bytes.startsWith("\xFF\xFE")) {
+        if (bytes.size() % 2 != 0) {
+            return std::nullopt;
+        }
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
+        if (!QStringView(text).isValidUtf16()) {
+            return std::nullopt;
+        }
+        return TLines(QStringView(text));
+    }
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return TLines(QByteArrayView(bytes).sliced(bom));
+}
+
 // Parses the data after "=" of a value line; may pull continuation lines.
-std::optional<TRegValue> ValueData(TLineReader& reader, const std::vector<QStringView>& lines,
-                                   std::size_t& index, bool utf16Strings) {
+std::optional<TRegValue> ValueData(TLineReader& reader, TLines& lines, bool utf16Strings) {
     if (reader.Peek() == QLatin1Char('"')) {
         reader.Skip();
-        const std::optional<QString> text = reader.Quoted();
+        QString scratch;
+        const std::optional<QStringView> text = reader.Quoted(scratch);
         if (!text || !reader.Rest().trimmed().isEmpty()) {
             return std::nullopt;
         }
@@ -179,135 +241,178 @@ std::optional<TRegValue> ValueData(TLineReader& reader, const std::vector<QStrin
         if (!reader.Take(QLatin1StringView(":"))) {
             return std::nullopt;
         }
-        // Each line is looked at once as it is added, so that a long value
-        // continued over thousands of lines costs no more than its length.
-        QString hex = reader.Rest().toString();
+        // The hex text continued over lines is taken a line at a time: the
+        // bytes before its last comma are converted as each line comes, so
+        // that a long value never stands as text of twice its size.
+        QByteArray data;
+        QString pending = reader.Rest().toString();
         for (;;) {
-            qsizetype end = hex.size();
-            while (end > 0 && hex.at(end - 1).isSpace()) {
+            qsizetype end = pending.size();
+            while (end > 0 && pending.at(end - 1).isSpace()) {
                 --end;
             }
-            if (end == 0 || hex.at(end - 1) != QLatin1Char('\\')) {
-                break;
+            const bool continued = end > 0 && pending.at(end - 1) == QLatin1Char('\\');
+            if (continued) {
+                pending.truncate(end - 1);
             }
-            hex.truncate(end - 1);
             // Blanks before the first digits go; after those there are none.
             qsizetype start = 0;
-            while (start < hex.size() && hex.at(start).isSpace()) {
+            while (start < pending.size() && pending.at(start).isSpace()) {
                 ++start;
             }
-            hex.remove(0, start);
+            pending.remove(0, start);
+            if (!continued) {
+                break;
+            }
+            const qsizetype comma = pending.lastIndexOf(QLatin1Char(','));
+            if (comma >= 0) {
+                const std::optional<QByteArray> done =
+                    HexBytes(QStringView(pending).first(comma + 1));
+                if (!done) {
+                    return std::nullopt;
+                }
+                data += *done;
+                pending.remove(0, comma + 1);
+            }
             // A continuation into nothing is a file cut short, not data.
-            if (++index >= lines.size() || lines.at(index).trimmed().isEmpty()) {
+            const std::optional<QStringView> next = lines.Next();
+            if (!next || next->trimmed().isEmpty()) {
                 return std::nullopt;
             }
-            hex += lines.at(index);
+            pending += *next;
         }
-        std::optional<QByteArray> data = HexBytes(hex);
-        if (!data) {
+        const std::optional<QByteArray> rest = HexBytes(pending);
+        if (!rest) {
             return std::nullopt;
         }
+        data += *rest;
         if (utf16Strings && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
-            *data = Utf16ToUtf8(*data);
+            data = Utf16ToUtf8(data);
         }
-        return TRegValue{type, *data};
+        return TRegValue{type, data};
     }
     return std::nullopt;
 }
 
-QString Escaped(const QString& text) {
-    QString result;
-    result.reserve(text.size() + 2);
-    result += QLatin1Char('"');
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
-            result += QLatin1Char('\\');
+// Appends text as UTF-8.
+void AppendUtf8(QByteArray& out, QStringView text) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + encoder.requiredSpace(text.size()));
+    char* end = encoder.appendToBuffer(out.data() + at, text);
+    out.truncate(end - out.constData());
+}
+
+// Text in quotes, with \ and " escaped; the same rule holds byte for byte in
+// UTF-8, where neither byte is ever part of another character.
+template <class Text> void AppendQuoted(QByteArray& out, const Text& text) {
+    out += '"';
+    for (const auto c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
         }
-        result += c;
+        out += c;
     }
-    result += QLatin1Char('"');
-    return result;
+    out += '"';
 }
 
 // True when the data reads back unchanged from a quoted string.
-bool FitsQuotes(const QByteArray& data) {
-    if (data.contains('\0') || data.contains('\n') || data.contains('\r')) {
-        return false;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(data);
-    return !decoder.hasError() && text.toUtf8() == data;
+bool FitsQuotes(QByteArrayView data) {
+    return !data.contains('\0') && !data.contains('\n') && !data.contains('\r') &&
+           data.isValidUtf8();
 }
 
 // Hex bytes wrapped as regedit wraps them: a line stays under 80 columns and
-// goes on, after ",\", on the next line indented by two blanks.
-QString HexText(const QString& head, const QByteArray& data) {
-    QString result;
-    QString line = head;
+// goes on, after ",\", on the next line indented by two blanks. column is
+// where the bytes start, after the name and the type.
+void AppendHex(QByteArray& out, qsizetype column, QByteArrayView data) {
+    static constexpr char Digits[] = "0123456789abcdef";
     for (qsizetype i = 0; i < data.size(); ++i) {
-        QString piece =
-            QStringLiteral("%1").arg(static_cast<uchar>(data.at(i)), 2, 16, QLatin1Char('0'));
-        if (i + 1 < data.size()) {
-            piece += QLatin1Char(',');
+        const qsizetype piece = i + 1 < data.size() ? 3 : 2;
+        if (column + piece > 77 && i > 0) {
+            out += "\\\n  ";
+            column = 2;
         }
-        if (line.size() + piece.size() > 77 && i > 0) {
-            result += line + QStringLiteral("\\\n");
-            line = QStringLiteral("  ");
+        const auto byte = static_cast<unsigned char>(data[i]);
+        out += Digits[byte >> 4];
+        out += Digits[byte & 15];
+        if (piece == 3) {
+            out += ',';
         }
-        line += piece;
+        column += piece;
     }
-    return result + line;
 }
 
-QString ValueLine(const THive::TNamedValue& value) {
-    const QString name = value.Name.isEmpty() ? QStringLiteral("@") : Escaped(value.Name);
-    const TRegValue& v = value.Value;
-    if (v.Type == REG_SZ && FitsQuotes(v.Data)) {
-        return name + QLatin1Char('=') + Escaped(QString::fromUtf8(v.Data));
+void AppendValue(QByteArray& out, QStringView name, std::uint32_t type, QByteArrayView data) {
+    const qsizetype lineStart = out.size();
+    if (name.isEmpty()) {
+        out += '@';
+    } else {
+        QByteArray utf8;
+        AppendUtf8(utf8, name);
+        AppendQuoted(out, utf8);
     }
-    if (v.Type == REG_DWORD && v.Data.size() == 4) {
-        const std::uint32_t number = UnpackLittleEndian32(v.Data);
-        return name + QStringLiteral("=dword:%1").arg(number, 8, 16, QLatin1Char('0'));
+    if (type == REG_SZ && FitsQuotes(data)) {
+        out += '=';
+        AppendQuoted(out, data);
+    } else if (type == REG_DWORD && data.size() == 4) {
+        out += "=dword:";
+        out +=
+            QByteArray::number(UnpackLittleEndian32(data.toByteArray()), 16).rightJustified(8, '0');
+    } else {
+        out += type == REG_BINARY ? QByteArray("=hex:")
+                                  : "=hex(" + QByteArray::number(type, 16) + "):";
+        // Columns count characters, as regedit counts them.
+        const qsizetype column = QString::fromUtf8(QByteArrayView(out).sliced(lineStart)).size();
+        AppendHex(out, column, data);
     }
-    const QString head = v.Type == REG_BINARY ? QStringLiteral("=hex:")
-                                              : QStringLiteral("=hex(%1):").arg(v.Type, 0, 16);
-    return HexText(name + head, v.Data);
+    out += '\n';
 }
 } // namespace
 
 std::optional<THive> ParseHive(const QByteArray& bytes) {
-    const std::optional<QString> text = DecodeText(bytes);
-    if (!text) {
+    QString decoded;
+    std::optional<TLines> counting = LinesOf(bytes, decoded);
+    if (!counting) {
         return std::nullopt;
     }
-    // Views into the text: a file of many short lines makes no string of
-    // its own per line.
-    // Counted on the way, what the hive will hold at most, so that a file of
+    // Counted first, what the hive will hold at most, so that a file of
     // hundreds of thousands of keys fills its tables without growing them.
-    std::vector<QStringView> lines;
     std::size_t keys = 0;
     std::size_t pathCharacters = 0;
+    std::size_t sections = 0;
     std::size_t values = 0;
-    for (QStringView line : QStringTokenizer(*text, QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r'))) {
-            line.chop(1);
-        }
-        lines.push_back(line);
-        const QStringView trimmed = line.trimmed();
+    std::size_t nameCharacters = 0;
+    std::size_t dataBytes = 0;
+    while (const std::optional<QStringView> line = counting->Next()) {
+        const QStringView trimmed = line->trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             keys += static_cast<std::size_t>(trimmed.count(QLatin1Char('\\'))) + 1;
             pathCharacters += static_cast<std::size_t>(trimmed.size());
+            ++sections;
         } else if (!trimmed.isEmpty()) {
             ++values;
+            const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+            nameCharacters += static_cast<std::size_t>(equals < 0 ? 0 : equals);
+            // Hex takes three characters a byte; other data about one.
+            const bool hex =
+                trimmed.contains(QLatin1String("=hex")) ||
+                !(trimmed.startsWith(QLatin1Char('"')) || trimmed.startsWith(QLatin1Char('@')));
+            dataBytes += static_cast<std::size_t>(trimmed.size() - equals) / (hex ? 3 : 1);
         }
     }
+    if (counting->Bad()) {
+        return std::nullopt;
+    }
 
+    std::optional<TLines> lines = LinesOf(bytes, decoded);
     THive hive;
-    hive.Reserve(keys, pathCharacters, values);
+    hive.Reserve(keys, pathCharacters, sections, values, nameCharacters, dataBytes);
     std::optional<bool> utf16Strings; // known once the header is read
     QString section;
-    for (std::size_t index = 0; index < lines.size(); ++index) {
-        const QStringView trimmed = lines.at(index).trimmed();
+    QString nameScratch;
+    while (const std::optional<QStringView> line = lines->Next()) {
+        const QStringView trimmed = line->trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
             continue;
         }
@@ -338,19 +443,21 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
         if (section.isEmpty()) {
             return std::nullopt;
         }
-        TLineReader reader(lines.at(index));
+        TLineReader reader(*line);
         reader.SkipBlanks();
-        QString name;
+        // The name is a view into the line, unless the value goes on over
+        // more lines, which take the line's place.
+        QStringView name;
         if (reader.Peek() == QLatin1Char('@')) {
             reader.Skip();
         } else if (reader.Peek() == QLatin1Char('"')) {
             reader.Skip();
-            const std::optional<QString> quoted = reader.Quoted();
+            const std::optional<QStringView> quoted = reader.Quoted(nameScratch);
             if (!quoted) {
                 return std::nullopt;
             }
             name = *quoted;
-            if (HasLineBreak(name)) {
+            if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
                 return std::nullopt;
             }
         } else {
@@ -361,32 +468,79 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
             return std::nullopt;
         }
         reader.SkipBlanks();
-        const std::optional<TRegValue> value = ValueData(reader, lines, index, *utf16Strings);
+        if (trimmed.endsWith(QLatin1Char('\\')) && name.data() != nameScratch.constData()) {
+            nameScratch = name.toString();
+            name = nameScratch;
+        }
+        const std::optional<TRegValue> value = ValueData(reader, *lines, *utf16Strings);
         if (!value) {
             return std::nullopt;
         }
-        hive.SetValue(section, name, *value);
+        hive.SetValue(section, name, value->Type, value->Data);
     }
-    if (!utf16Strings) {
+    if (lines->Bad() || !utf16Strings) {
         return std::nullopt;
     }
     return hive;
 }
 
-std::optional<QByteArray> FormatHive(const THive& hive) {
-    QString text = Regedit4 + QStringLiteral("\n\n");
-    for (const THive::TSection& section : hive.Sections()) {
-        if (HasLineBreak(section.Path)) {
-            return std::nullopt;
+bool FormatHive(const THive& hive, const THiveTextWriter& write) {
+    // Written straight as UTF-8 into one buffer, handed on whenever it holds
+    // a piece's worth.
+    constexpr qsizetype Piece = 64 * 1024;
+    QByteArray text;
+    text.reserve(2 * Piece);
+    const auto handOn = [&text, &write](qsizetype atLeast) {
+        if (text.size() < atLeast) {
+            return true;
         }
-        text += QLatin1Char('[') + section.Path + QStringLiteral("]\n");
-        for (const THive::TNamedValue& value : section.Values) {
-            if (HasLineBreak(value.Name)) {
-                return std::nullopt;
+        const bool written = write(text);
+        text.clear();
+        return written;
+    };
+    text += Regedit4.toUtf8() + "\n\n";
+    for (std::size_t s = 0; s < hive.SectionCount(); ++s) {
+        const QString path = hive.SectionPath(s);
+        if (HasLineBreak(path)) {
+            errno = EINVAL;
+            return false;
+        }
+        text += '[';
+        AppendUtf8(text, path);
+        text += "]\n";
+        bool writable = true;
+        bool written = true;
+        hive.ForEachValue(s, [&](QStringView name, std::uint32_t type, QByteArrayView data) {
+            if (!writable || !written) {
+                return;
             }
-            text += ValueLine(value) + QLatin1Char('\n');
+            if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
+                writable = false;
+                return;
+            }
+            AppendValue(text, name, type, data);
+            written = handOn(Piece);
+        });
+        if (!writable) {
+            errno = EINVAL;
+            return false;
         }
-        text += QLatin1Char('\n');
+        text += '\n';
+        if (!written || !handOn(Piece)) {
+            return false;
+        }
     }
-    return text.toUtf8();
+    return handOn(0);
+}
+
+std::optional<QByteArray> FormatHive(const THive& hive) {
+    QByteArray text;
+    const bool formatted = FormatHive(hive, [&text](QByteArrayView piece) {
+        text += piece;
+        return true;
+    });
+    if (!formatted) {
+        return std::nullopt;
+    }
+    return text;
 }

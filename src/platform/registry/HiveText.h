@@ -4,6 +4,8 @@
 #include "registry/Hive.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <functional>
 #include <optional>
 
 // The hive's text form: a REGEDIT4 file in UTF-8, readable by a person and
@@ -23,3 +25,9 @@ std::optional<THive> ParseHive(const QByteArray& text);
 // which reads back as the same REG_SZ. Returns nothing when a key path or a
 // value name holds a line break, which no REGEDIT form can carry.
 std::optional<QByteArray> FormatHive(const THive& hive);
+
+// The same text handed to write a piece at a time, so that the text of a
+// large hive never stands whole in memory. False, with errno EINVAL, when a
+// name cannot be written; false when write returns false.
+using THiveTextWriter = std::function<bool(QByteArrayView piece)>;
+bool FormatHive(const THive& hive, const THiveTextWriter& write);

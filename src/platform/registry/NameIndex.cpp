@@ -11,6 +11,11 @@ std::uint32_t TNameIndex::HashOf(std::size_t owner, QStringView name) {
     };
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name[i];
+        // Most names are ASCII, whose folding is plain lower case.
+        if (const char16_t u = c.unicode(); u < 0x80) {
+            add(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+            continue;
+        }
         if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
             add(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name[i + 1])));
             ++i;
@@ -77,28 +82,66 @@ std::size_t TNameIndex::Insert(std::size_t owner, QStringView name) {
         holder |= Many;
         // Sized by the names in the table alone: in a file of long chains of
         // keys nearly every name is the first of its owner.
-        if (2 * (FInTable + 1) > FSlots.size()) {
-            Grow();
+        if (Full(FInTable + 1)) {
+            Grow(FSlots.empty() ? 16 : 2 * FSlots.size());
         }
         ++FInTable;
         const std::uint32_t hash = HashOf(owner, name);
         FSlots[FreeSlot(hash)] = TSlot{static_cast<std::uint32_t>(entry + 1), hash};
     }
-    FEntries.push_back(TEntry{static_cast<std::uint32_t>(owner),
-                              static_cast<std::uint32_t>(FNames.size()),
-                              static_cast<std::uint32_t>(name.size())});
+    return Append(owner, name);
+}
+
+std::pair<std::size_t, bool> TNameIndex::FindOrInsert(std::size_t owner, QStringView name) {
+    if (owner >= FOwners.size() || FOwners[owner] == 0 ||
+        SameName((FOwners[owner] & ~Many) - 1, name) || Full(FInTable + 1)) {
+        // An owner's first name, the name beside the owner, or a table about
+        // to grow: the plain way.
+        if (const std::optional<std::size_t> found = Find(owner, name)) {
+            return {*found, false};
+        }
+        return {Insert(owner, name), true};
+    }
+    const std::uint32_t hash = HashOf(owner, name);
+    const std::size_t slot = SlotOf(owner, name, hash);
+    if (FOwners[owner] & Many && FSlots[slot].Entry != 0) {
+        return {FSlots[slot].Entry - 1, false};
+    }
+    // Not in the table, and the slot is the empty one where it goes.
+    FOwners[owner] |= Many;
+    ++FInTable;
+    FSlots[slot] = TSlot{static_cast<std::uint32_t>(FEntries.size() + 1), hash};
+    return {Append(owner, name), true};
+}
+
+std::size_t TNameIndex::Append(std::size_t owner, QStringView name) {
+    const std::size_t entry = FEntries.size();
+    FEntries.push_back(
+        TEntry{static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(FNames.size())});
     FNames += name;
     return entry;
 }
 
-void TNameIndex::Reserve(std::size_t names, std::size_t characters, std::size_t owners) {
+void TNameIndex::Reserve(std::size_t names, std::size_t characters, std::size_t owners,
+                         std::size_t tableNames) {
     FEntries.reserve(names);
     FNames.reserve(static_cast<qsizetype>(characters));
     FOwners.reserve(owners);
+    std::size_t wanted = 16;
+    while (4 * tableNames > 3 * wanted) {
+        wanted *= 2;
+    }
+    if (tableNames > 0 && wanted > FSlots.size()) {
+        Grow(wanted);
+    }
 }
 
 QStringView TNameIndex::Name(std::size_t entry) const {
-    return QStringView(FNames).sliced(FEntries[entry].Start, FEntries[entry].Length);
+    const std::size_t start = FEntries[entry].Start;
+    const std::size_t end = entry + 1 < FEntries.size() ? FEntries[entry + 1].Start
+                                                        : static_cast<std::size_t>(FNames.size());
+    return QStringView(FNames).sliced(static_cast<qsizetype>(start),
+                                      static_cast<qsizetype>(end - start));
 }
 
 std::size_t TNameIndex::FreeSlot(std::uint32_t hash) const {
@@ -110,8 +153,8 @@ std::size_t TNameIndex::FreeSlot(std::uint32_t hash) const {
     return slot;
 }
 
-void TNameIndex::Grow() {
-    std::vector<TSlot> old(FSlots.empty() ? 16 : 2 * FSlots.size());
+void TNameIndex::Grow(std::size_t size) {
+    std::vector<TSlot> old(size);
     old.swap(FSlots);
     for (const TSlot& taken : old) {
         if (taken.Entry != 0) {

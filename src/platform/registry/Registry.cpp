@@ -3,12 +3,15 @@
 
 #include "core/Exception.h"
 #include "core/LittleEndian.h"
+#include "core/SystemBytes.h"
 #include "registry/DynData.h"
 #include "registry/HiveFile.h"
 #include "stats/PerfStats.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -22,7 +25,67 @@ QString HivePath(const QString& path) {
 QByteArray DwordData(std::int32_t value) {
     return PackLittleEndian32(static_cast<std::uint32_t>(value));
 }
+
+TRegistry::TTroubleHook& TroubleHook() {
+    static TRegistry::TTroubleHook hook;
+    return hook;
+}
+
+// The trouble told last, while it lasts.
+struct TTrouble {
+    QString Path;
+    THiveFile::TState State;
+    int Error;
+    bool operator==(const TTrouble&) const = default;
+};
+
+std::optional<TTrouble>& Told() {
+    static std::optional<TTrouble> told;
+    return told;
+}
+
+// The user's hive as it is now, and its trouble told once: a file that cannot
+// be read or parsed reads as holding nothing, so every read takes its
+// default, and the user must learn why and what becomes of the file. A
+// trouble is told once while it lasts: once the file has read or been
+// written well, or has another trouble, it is told anew.
+THiveFile::TContents LoadUserHive() {
+    const THiveFile file(THiveFile::UserHivePath());
+    THiveFile::TContents contents = file.Load();
+    std::optional<TTrouble>& told = Told();
+    if (contents.State != THiveFile::TState::Corrupt &&
+        contents.State != THiveFile::TState::Unreadable) {
+        told.reset();
+        return contents;
+    }
+    const TTrouble trouble{file.Path(), contents.State, contents.Error};
+    if (told == trouble) {
+        return contents;
+    }
+    told = trouble;
+    const ERegistryException report =
+        contents.State == THiveFile::TState::Corrupt
+            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName())
+            : ERegistryException::SettingsUnreadable(file.Path(), contents.Error);
+    if (TroubleHook()) {
+        TroubleHook()(report);
+    } else {
+        std::fprintf(stderr, "%s\n", report.what());
+    }
+    return contents;
+}
 } // namespace
+
+ERegistryException TRegistry::SetDataFailed(const QString& name) const {
+    if (FCreateFailure.Done()) {
+        return ERegistryException::SetDataFailed(name);
+    }
+    return ERegistryException::SetDataFailed(name, FCreateFailure.File, FCreateFailure.Error);
+}
+
+TRegistry::TTroubleHook TRegistry::SetTroubleHook(TTroubleHook hook) {
+    return std::exchange(TroubleHook(), std::move(hook));
+}
 
 TRegistry::TRegistry() = default;
 
@@ -72,21 +135,25 @@ bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) const {
         return true;
     }
     const QString key = HivePath(path);
-    const THiveFile file(THiveFile::UserHivePath());
-    if (file.Load().Hive.KeyExists(key)) {
+    if (LoadUserHive().Hive->KeyExists(key)) {
         return true;
     }
     if (!canCreate) {
         return false;
     }
-    const auto created = file.Update([&key](THive& hive) {
+    const auto created = THiveFile(THiveFile::UserHivePath()).Update([&key](THive& hive) {
         // Another process may have made it since we looked.
         return !hive.KeyExists(key) && hive.CreateKey(key);
     });
-    return created == THiveFile::TUpdateResult::Done;
+    FCreateFailure = created;
+    if (created.Done()) {
+        Told().reset();
+    }
+    return created.Done();
 }
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
+    FCreateFailure = {};
     const std::optional<QString> path = ResolvePath(key);
     if (!path) {
         return false;
@@ -121,12 +188,8 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
         return std::nullopt;
     }
     // A hive that cannot be read or parsed holds nothing as far as readers go.
-    const THiveFile::TContents contents = THiveFile(THiveFile::UserHivePath()).Load();
-    const TRegValue* value = contents.Hive.FindValue(HivePath(FCurrentPath), name);
-    if (!value) {
-        return std::nullopt;
-    }
-    return *value;
+    const THiveFile::TContents contents = LoadUserHive();
+    return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }
 
 QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) const {
@@ -169,7 +232,8 @@ QString TRegistry::ReadString(const QString& name) {
     }
     const QByteArray data = LiveData(name, *value);
     const qsizetype zero = data.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? data : data.first(zero));
+    // A file name is bytes, which need not be UTF-8; they come back unchanged.
+    return FromSystemBytes(zero < 0 ? data : data.first(zero));
 }
 
 int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) {
@@ -197,9 +261,10 @@ void TRegistry::WriteValue(const QString& name, const TRegValue& value) {
     const auto written = THiveFile(THiveFile::UserHivePath()).Update([&](THive& hive) {
         return hive.SetValue(key, name, value);
     });
-    if (written != THiveFile::TUpdateResult::Done) {
-        throw ERegistryException::SetDataFailed(name);
+    if (!written.Done()) {
+        throw ERegistryException::SetDataFailed(name, written.File, written.Error);
     }
+    Told().reset();
 }
 
 void TRegistry::WriteInteger(const QString& name, std::int32_t value) {
@@ -211,5 +276,5 @@ void TRegistry::WriteBool(const QString& name, bool value) {
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-    WriteValue(name, TRegValue{REG_SZ, value.toUtf8()});
+    WriteValue(name, TRegValue{REG_SZ, ToSystemBytes(value)});
 }

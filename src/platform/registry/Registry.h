@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/Exception.h"
+#include "registry/HiveFile.h"
 #include "registry/RegistryValue.h"
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 using HKEY = std::uint32_t;
@@ -47,7 +50,22 @@ public:
 
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteBool(const QString& name, bool value);
+    // Strings are kept as the system's bytes (see FromSystemBytes), so a file
+    // name that is not valid UTF-8 reads back as the same name.
     void WriteString(const QString& name, const QString& value);
+
+    // Tells of a settings file that cannot be read or parsed, once for each
+    // trouble, when a key is opened or a value read: the keys then read as
+    // absent, so the defaults are used, and the user must learn that. The
+    // application shows it in its error box; without a hook it goes to the
+    // standard error output. Returns the old hook.
+    using TTroubleHook = std::function<void(const ERegistryException& report)>;
+    static TTroubleHook SetTroubleHook(TTroubleHook hook);
+
+    // The error of a value that could not be written because its key could
+    // not be made: with the file and the reason when the last OpenKey that
+    // had to make a key failed to, as a refused write reports them.
+    ERegistryException SetDataFailed(const QString& name) const;
 
 private:
     std::optional<QString> ResolvePath(const QString& key) const;
@@ -59,6 +77,8 @@ private:
     QByteArray LiveData(const QString& name, const TRegValue& found) const;
     void WriteValue(const QString& name, const TRegValue& value);
 
+    // How the last key this object had to make failed, if it did.
+    mutable THiveFile::TUpdateResult FCreateFailure;
     HKEY FRootKey = HKEY_CURRENT_USER;
     bool FOpen = false;
     QString FCurrentPath;

@@ -3,7 +3,9 @@
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
 #include "support/ScopedApplication.h"
+#include "support/TempConfigHome.h"
 
+#include <QPainter>
 #include <QTimer>
 #include <QtTest>
 #include <optional>
@@ -16,6 +18,18 @@ bool ReferenceWasSetInConstructor = false;
 class SeenForm : public TForm {
 public:
     SeenForm() { ReferenceWasSetInConstructor = SeenReference == this; }
+};
+
+// Counts its paints.
+class PaintCounter : public QWidget {
+public:
+    int Paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++Paints;
+        QPainter(this).fillRect(rect(), Qt::blue);
+    }
 };
 
 class FailingForm : public TForm {
@@ -33,6 +47,43 @@ class TestApplication : public QObject {
 private slots:
     void init() { FApplication.emplace(); }
     void cleanup() { FApplication.reset(); }
+
+    // While a settings write waits for another process's lock, the windows
+    // paint, but no timer fires: the handler that writes must not be entered
+    // by a tick.
+    void waitingPaintsButFiresNoTimer() {
+        PaintCounter window;
+        window.resize(40, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.Paints > 0);
+        const int paints = window.Paints;
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        timer.start();
+        window.update();
+        WhileWaiting();
+        QCOMPARE(window.Paints, paints + 1);
+        QCOMPARE(ticks, 0);
+        QTRY_VERIFY(ticks > 0);
+    }
+
+    // A settings file that cannot be used is told in the standard error box.
+    void settingsTroubleIsToldInTheErrorBox() {
+        const TTempConfigHome home;
+        QVERIFY(home.WriteHive("not a settings file"));
+        TRegistry reg;
+        QVERIFY(!reg.OpenKey(QStringLiteral("Software"), false));
+        const QList<TShownBox>& boxes = FApplication->Boxes;
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Kind, TMessageBoxKind::Error);
+        QCOMPARE(boxes[0].Text,
+                 ERegistryException::SettingsNotParsed(home.HivePath(), QStringLiteral("user.reg"))
+                         .Message() +
+                     QLatin1Char('.'));
+    }
 
     void titleFromExecutable_data() {
         QTest::addColumn<QString>("path");

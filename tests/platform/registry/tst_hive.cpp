@@ -49,8 +49,8 @@ private slots:
             hive.SetValue(Top, written, Number(7));
             hive.CreateKey(Top + QLatin1Char('\\') + written + QStringLiteral("\\Below"));
 
-            const TRegValue* value = hive.FindValue(Top.toUpper(), asked);
-            QCOMPARE(value != nullptr, same);
+            std::optional<TRegValue> value = hive.FindValue(Top.toUpper(), asked);
+            QCOMPARE(value.has_value(), same);
             if (same) {
                 QCOMPARE(*value, Number(7));
             }
@@ -60,11 +60,10 @@ private slots:
             // a key reached in another case keeps its path's.
             hive.SetValue(Top, asked, Number(8));
             hive.CreateKey(below);
-            const THive::TSection& first = hive.Sections().front();
-            QCOMPARE(first.Values.back().Name, same ? written : asked);
+            QCOMPARE(hive.Values(0).back().Name, same ? written : asked);
             const QString spelled =
                 same ? written + QStringLiteral("\\Below") : asked + QStringLiteral("\\below");
-            QCOMPARE(hive.Sections().back().Path, Top + QLatin1Char('\\') + spelled);
+            QCOMPARE(hive.SectionPath(hive.SectionCount() - 1), Top + QLatin1Char('\\') + spelled);
         }
     }
 
@@ -83,7 +82,7 @@ private slots:
             }
         }
         for (int i = 0; i < Count; ++i) {
-            const TRegValue* value = hive.FindValue(Top, QStringLiteral("VALUE%1").arg(i));
+            std::optional<TRegValue> value = hive.FindValue(Top, QStringLiteral("VALUE%1").arg(i));
             QVERIFY2(value && *value == Number(i), qPrintable(QString::number(i)));
             value = hive.FindValue(Top + QStringLiteral("\\KEY%1").arg(i), QStringLiteral("v"));
             QVERIFY2(value && *value == Number(i), qPrintable(QString::number(i)));
@@ -93,7 +92,7 @@ private slots:
         QVERIFY(hive.KeyExists(deep.toUpper()));
         QVERIFY(!hive.KeyExists(deep + QStringLiteral("\\k")));
         QCOMPARE(*hive.FindValue(deep, QStringLiteral("depth")), Number(499));
-        QCOMPARE(hive.Sections().size(), std::size_t{1 + Count + 500});
+        QCOMPARE(hive.SectionCount(), std::size_t{1 + Count + 500});
     }
 };
 

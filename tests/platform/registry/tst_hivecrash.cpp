@@ -94,7 +94,7 @@ private slots:
                 continue;
             }
             ++newFiles;
-            const TRegValue* value = hive->FindValue(KeyPath, RoundName);
+            std::optional<TRegValue> value = hive->FindValue(KeyPath, RoundName);
             QVERIFY(value);
             QByteArray expected(4, '\0');
             qToLittleEndian<qint32>(round, expected.data());

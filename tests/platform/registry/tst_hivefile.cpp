@@ -5,6 +5,7 @@
 #include "registry/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
+#include "support/RegistryError.h"
 #include "support/TempConfigHome.h"
 
 #include <QDateTime>
@@ -23,15 +24,9 @@ const QByteArray Section = "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
 QString SetFailed(const QString& name) {
     return QStringLiteral("'%1' の設定に失敗しました").arg(name);
 }
-
-// The message of the registry error that work raises, or "" for none.
-template <class F> QString RegistryError(F&& work) {
-    try {
-        work();
-    } catch (const ERegistryException& error) {
-        return error.Message();
-    }
-    return {};
+// A refused write that names the file and the reason on a second line.
+QString SetFailed(const QString& name, const QString& file, int error) {
+    return SetFailed(name) + QLatin1Char('\n') + file + QStringLiteral(": ") + FileErrorText(error);
 }
 
 void SetMode(const QString& path, mode_t mode) {
@@ -181,7 +176,8 @@ private slots:
         QVERIFY(reg.OpenKey(Key, true));
         const QByteArray before = FHome->ReadHive();
         const QString name = QStringLiteral("a\nb");
-        QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 1); }), SetFailed(name));
+        QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 1); }),
+                 SetFailed(name, FHome->HivePath(), EINVAL));
         QCOMPARE(FHome->ReadHive(), before);
     }
 
@@ -329,7 +325,8 @@ private slots:
             } else {
                 QVERIFY(reg.OpenKey(Key, true));
                 const QString name = QStringLiteral("FMain->Left");
-                QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 2); }), SetFailed(name));
+                QCOMPARE(RegistryError([&] { reg.WriteInteger(name, 2); }),
+                         SetFailed(name, FHome->HivePath(), ECANCELED));
                 QVERIFY(stopped.contains("\"FMain->Left\"=dword:00000002"));
             }
         }
@@ -408,7 +405,7 @@ private slots:
         QVERIFY(hive);
         const QString path = QStringLiteral("HKEY_CURRENT_USER\\") + Key;
         QVERIFY(hive->FindValue(path, QStringLiteral("FMain->Left")));
-        QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")) != nullptr,
+        QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")).has_value(),
                  before.startsWith("REGEDIT4"));
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 5);
         QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
@@ -429,18 +426,21 @@ private slots:
         const QByteArray before = FHome->ReadHive();
         SetMode(FHome->Root(), 0755);
         SetMode(FHome->Folder(), 0555);
-        const int code = RunUnprivileged([] {
+        // The first file the write cannot make is the lock beside the hive.
+        const QString lock = FHome->HivePath() + QStringLiteral(".lock");
+        const int code = RunUnprivileged([&lock] {
             TRegistry reg;
             if (!reg.OpenKey(Key, true) || reg.ReadInteger(QStringLiteral("FMain->Left")) != 1) {
                 return 2;
             }
             for (const QString& name : {QStringLiteral("FMain->Left"), QStringLiteral("New")}) {
-                if (RegistryError([&] { reg.WriteInteger(name, 5); }) != SetFailed(name)) {
+                if (RegistryError([&] { reg.WriteInteger(name, 5); }) !=
+                    SetFailed(name, lock, EACCES)) {
                     return 3;
                 }
             }
             if (RegistryError([&] { reg.WriteString(QStringLiteral("S"), QStringLiteral("s")); }) !=
-                SetFailed(QStringLiteral("S"))) {
+                SetFailed(QStringLiteral("S"), lock, EACCES)) {
                 return 4;
             }
             if (reg.OpenKey(QStringLiteral("\\Software\\New"), true)) {

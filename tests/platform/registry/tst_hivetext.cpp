@@ -8,7 +8,7 @@ const QString Key = QStringLiteral("HKEY_CURRENT_USER\\Software\\qel\\RIREzura")
 
 // A value as "<type> <hex data>", or "absent".
 QString Describe(const THive& hive, const QString& key, const QString& name) {
-    const TRegValue* value = hive.FindValue(key, name);
+    std::optional<TRegValue> value = hive.FindValue(key, name);
     if (!value) {
         return QStringLiteral("absent");
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/linux/DurableWrite.h"
 
+#include "core/SystemBytes.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <climits>
@@ -14,10 +15,17 @@
 
 namespace {
 QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+    return ToSystemBytes(path);
 }
 
-bool WriteAll(int fd, const QByteArray& data) {
+// Removes a file that a failed step leaves, keeping the step's errno for the caller.
+void RemoveKeepingError(const QString& path) {
+    const int error = errno;
+    ::unlink(Native(path).constData());
+    errno = error;
+}
+
+bool WriteAll(int fd, QByteArrayView data) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t count = ::write(fd, data.constData() + done, data.size() - done);
@@ -54,17 +62,24 @@ std::optional<QString> ReplacedFile(const QString& path) {
             return errno == EINVAL || errno == ENOENT ? std::optional(file) : std::nullopt;
         }
         if (length == sizeof target) {
+            errno = ENAMETOOLONG;
             return std::nullopt;
         }
-        const QString next = QFile::decodeName(QByteArray(target, length));
+        const QString next = FromSystemBytes(QByteArray(target, length));
         file = QDir::isAbsolutePath(next)
                    ? next
                    : QFileInfo(file).absolutePath() + QLatin1Char('/') + next;
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data) {
+    return WriteNewFile(path, [&data](const TPieceWriter& write) { return write(data); });
+}
+
+std::optional<TNewFile> WriteNewFile(const QString& path,
+                                     const std::function<bool(const TPieceWriter&)>& produce) {
     TNewFile result{QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
                         QString::number(::getpid()),
                     nullptr};
@@ -79,8 +94,9 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
     if (::stat(Native(path).constData(), &old) == 0) {
         ::fchmod(fd, old.st_mode & 07777);
     }
-    if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, data) || ::fsync(fd) != 0) {
-        ::unlink(Native(result.Name).constData());
+    if (::flock(fd, LOCK_EX) != 0 ||
+        !produce([fd](QByteArrayView piece) { return WriteAll(fd, piece); }) || ::fsync(fd) != 0) {
+        RemoveKeepingError(result.Name);
         return std::nullopt;
     }
     return result;
@@ -88,7 +104,7 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
 
 std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path) {
     if (::rename(Native(newFile.Name).constData(), Native(path).constData()) != 0) {
-        ::unlink(Native(newFile.Name).constData());
+        RemoveKeepingError(newFile.Name);
         return std::nullopt;
     }
     // The rename changed the file's times; what it is now is what the next

@@ -4,7 +4,9 @@
 #include "core/linux/FileDescriptor.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -38,12 +40,19 @@ struct TNewFile {
 
 // The new contents as a new file beside path, named with the prefix and this
 // process's id, with the permissions path has (a new file gets the umask's);
-// nothing when it could not be written.
+// nothing when it could not be written, with errno saying why.
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data);
 
+// The same, with the contents made by produce, which hands them to the
+// writer it is given a piece at a time and returns false, with errno set,
+// when they cannot be made or written.
+using TPieceWriter = std::function<bool(QByteArrayView piece)>;
+std::optional<TNewFile> WriteNewFile(const QString& path,
+                                     const std::function<bool(const TPieceWriter&)>& produce);
+
 // Renames the new file over path and syncs the folder; the status of the
-// file as it now stands at path, or nothing on failure. A new file that could
-// not be renamed is removed.
+// file as it now stands at path, or nothing on failure, with errno saying
+// why. A new file that could not be renamed is removed.
 std::optional<struct stat> ReplaceWithNewFile(TNewFile& newFile, const QString& path);
 
 // Removes the new files beside path that a writer left when it died before

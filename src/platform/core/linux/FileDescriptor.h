@@ -14,6 +14,11 @@ public:
     }
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+    TFileDescriptor(TFileDescriptor&& other) noexcept : FFd(other.Release()) {}
+    TFileDescriptor& operator=(TFileDescriptor&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
     int Get() const { return FFd; }
     explicit operator bool() const { return FFd >= 0; }
     // Closes the one it owns, if any, and owns fd instead.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/SysUtils.h"
+#include "core/SystemBytes.h"
 
-#include <QFile>
 #include <sys/stat.h>
 
 bool FileExists(const QString& fileName) {
@@ -9,7 +9,7 @@ bool FileExists(const QString& fileName) {
         return false;
     }
     struct stat info {};
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0) {
+    if (::stat(ToSystemBytes(fileName).constData(), &info) != 0) {
         return false;
     }
     return !S_ISDIR(info.st_mode);

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/linux/ReadWholeFile.h"
 
-#include "core/linux/FileDescriptor.h"
+#include "core/linux/OpenRegularDescriptor.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -44,11 +43,22 @@ int ReadWholeDescriptor(int fd, QByteArray& buffer) {
 }
 
 TFileContents ReadWholeFile(const QString& path) {
-    const TFileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    if (!fd) {
-        return {{}, errno};
-    }
     TFileContents result;
+    const TFileDescriptor fd = OpenRegularDescriptor(path, result.Error);
+    if (!fd) {
+        return result;
+    }
+    // A regular file tells its size, so a large one is read into a buffer
+    // of its size at once, with a byte to spare for the read that finds its
+    // end, rather than into one doubled again and again.
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) == 0 && info.st_size > 0) {
+        if (info.st_size >= Limit) {
+            result.Error = EFBIG;
+            return result;
+        }
+        result.Data.reserve(static_cast<qsizetype>(info.st_size) + 1);
+    }
     result.Error = ReadWholeDescriptor(fd.Get(), result.Data);
     return result;
 }

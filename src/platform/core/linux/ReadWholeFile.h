@@ -14,8 +14,10 @@ struct TFileContents {
     bool Ok() const { return Error == 0; }
 };
 
-// Refuses files above a limit far beyond any real /proc file or hive, so that
-// a runaway file cannot exhaust memory; that failure is reported as EFBIG.
+// Reads a regular file only, and never waits for one of another kind (see
+// OpenRegularDescriptor). Refuses files above a limit far beyond any real
+// /proc file or hive, so that a runaway file cannot exhaust memory; that
+// failure is reported as EFBIG.
 TFileContents ReadWholeFile(const QString& path);
 
 // The same loop over an open descriptor, from its offset 0 with pread(2), so

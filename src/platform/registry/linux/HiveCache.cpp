@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "registry/linux/HiveCache.h"
 
+#include "core/linux/OpenRegularDescriptor.h"
+
+#include <QCryptographicHash>
+#include <cerrno>
 #include <mutex>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 // Longer than the coarsest clock a file system stamps times with.
 constexpr time_t SettledSeconds = 3;
 
-struct TEntry {
-    QString Path;
-    struct stat File {};
-    bool Settled = false; // whether File alone proves the text unchanged
-    QByteArray Text;
-    THive Hive;
-};
+using HiveCache::TEntry;
 
 bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -35,25 +35,80 @@ std::optional<TEntry>& Entry() {
 }
 } // namespace
 
-std::optional<THive> HiveCache::Find(const QString& path, const struct stat& now) {
+void HiveCache::TDigester::Add(QByteArrayView piece) {
+    FHash.addData(piece);
+    FSize += piece.size();
+}
+
+QByteArray HiveCache::TDigester::Result() const {
+    // The size leads, so texts of two sizes never compare equal.
+    return QByteArray::number(FSize) + ':' + FHash.result();
+}
+
+QByteArray HiveCache::Digest(const QByteArray& text) {
+    TDigester digester;
+    digester.Add(text);
+    return digester.Result();
+}
+
+std::optional<QByteArray> HiveCache::FileDigest(const QString& path) {
+    int error = 0;
+    const TFileDescriptor fd = OpenRegularDescriptor(path, error);
+    if (!fd) {
+        return std::nullopt;
+    }
+    TDigester digester;
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(fd.Get(), piece, sizeof piece);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        digester.Add(QByteArrayView(piece, count));
+    }
+    return digester.Result();
+}
+
+bool HiveCache::Holds(const QString& path) {
+    const std::lock_guard lock(Guard());
+    return Entry() && Entry()->Path == path;
+}
+
+std::shared_ptr<const THive> HiveCache::Find(const QString& path, const struct stat& now) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
     if (!entry || entry->Path != path || !entry->Settled || !SameFile(entry->File, now)) {
-        return std::nullopt;
+        return nullptr;
     }
     return entry->Hive;
 }
 
-std::optional<THive> HiveCache::FindText(const QString& path, const QByteArray& text) {
+std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByteArray& digest) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
-    if (!entry || entry->Path != path || entry->Text != text) {
-        return std::nullopt;
+    if (!entry || entry->Path != path || entry->TextDigest != digest) {
+        return nullptr;
     }
     return entry->Hive;
 }
 
-void HiveCache::Keep(const QString& path, const QByteArray& text, const THive& hive,
+std::optional<TEntry> HiveCache::Take() {
+    const std::lock_guard lock(Guard());
+    return std::exchange(Entry(), std::nullopt);
+}
+
+void HiveCache::Put(TEntry entry) {
+    const std::lock_guard lock(Guard());
+    Entry() = std::move(entry);
+}
+
+void HiveCache::Keep(const QString& path, QByteArray digest, std::shared_ptr<const THive> hive,
                      const struct stat& before, const struct stat& after,
                      const timespec& readBegan) {
     // Any write sets the time of last modification to the clock's present
@@ -61,5 +116,7 @@ void HiveCache::Keep(const QString& path, const QByteArray& text, const THive& h
     const bool settled =
         SameFile(before, after) && readBegan.tv_sec - after.st_mtim.tv_sec > SettledSeconds;
     const std::lock_guard lock(Guard());
-    Entry() = TEntry{path, after, settled, text, hive};
+    // The old entry goes first, so that two large hives are never kept at once.
+    Entry().reset();
+    Entry() = TEntry{path, after, settled, std::move(digest), std::move(hive)};
 }

@@ -4,8 +4,10 @@
 #include "registry/Hive.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -18,18 +20,57 @@
 // the same tick of the file system's clock as the last change (a jiffy on
 // ext4, two seconds on FAT) can leave all of those as they were; for a file
 // changed that recently the text is read again and compared, though not
-// parsed again.
+// parsed again. The text is kept as its size and a cryptographic digest
+// rather than whole: a large file's text would be as large again.
 namespace HiveCache {
-// The hive kept for the file, when its state alone proves it unchanged.
-std::optional<THive> Find(const QString& path, const struct stat& now);
+// The hive kept for the file, when its state alone proves it unchanged; null
+// otherwise.
+std::shared_ptr<const THive> Find(const QString& path, const struct stat& now);
 
-// The hive kept for the file, when the file's text is the text it came from.
-std::optional<THive> FindText(const QString& path, const QByteArray& text);
+// A text's size and digest, as the cache compares texts; TDigester makes the
+// same of a text taken in pieces.
+QByteArray Digest(const QByteArray& text);
+class TDigester {
+public:
+    void Add(QByteArrayView piece);
+    QByteArray Result() const;
 
-// Keeps the hive that text gives, given the file's state before and after
+private:
+    QCryptographicHash FHash{QCryptographicHash::Blake2b_256};
+    qsizetype FSize = 0;
+};
+
+// The Digest of a file's text, read a piece at a time, so that a large file
+// proven unchanged never stands whole in memory; nothing when it is not a
+// regular file or cannot be read.
+std::optional<QByteArray> FileDigest(const QString& path);
+
+// Whether a hive is kept for the path at all.
+bool Holds(const QString& path);
+
+// The hive kept for the file, when the file's text (by its Digest) is the
+// text it came from.
+std::shared_ptr<const THive> FindText(const QString& path, const QByteArray& digest);
+
+// Keeps the hive that the text of that digest gives, given the file's state before and after
 // its text was read and the time (CLOCK_REALTIME) just before the first of
 // the two. The state proves the file unchanged later only when the two agree
 // and the file had last been modified clearly before the read began.
-void Keep(const QString& path, const QByteArray& text, const THive& hive, const struct stat& before,
-          const struct stat& after, const timespec& readBegan);
+void Keep(const QString& path, QByteArray digest, std::shared_ptr<const THive> hive,
+          const struct stat& before, const struct stat& after, const timespec& readBegan);
+
+// What the cache keeps: the file's path, its state when read, whether that
+// state alone proves the text unchanged, the text's digest and its hive.
+struct TEntry {
+    QString Path;
+    struct stat File {};
+    bool Settled = false;
+    QByteArray TextDigest;
+    std::shared_ptr<const THive> Hive;
+};
+
+// Takes the entry out, so that a writer may change its hive in place when no
+// one else holds it; a writer that changed nothing puts it back.
+std::optional<TEntry> Take();
+void Put(TEntry entry);
 } // namespace HiveCache

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "registry/HiveFile.h"
 
+#include "core/Exception.h"
+#include "core/SystemBytes.h"
+#include "core/Waiting.h"
 #include "core/linux/DurableWrite.h"
 #include "core/linux/FileDescriptor.h"
 #include "core/linux/ReadWholeFile.h"
@@ -8,21 +11,60 @@
 #include "registry/linux/HiveCache.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 QByteArray Native(const QString& path) {
-    return QFile::encodeName(path);
+    return ToSystemBytes(path);
+}
+
+QString Environment(const char* name) {
+    return FromSystemBytes(qgetenv(name));
+}
+
+// $HOME, or the user database's home folder when it is unset or empty, as a
+// service or a cron job may start us. Empty when neither knows one.
+QString HomeFolder() {
+    QString home = Environment("HOME");
+    if (!home.isEmpty()) {
+        return home;
+    }
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 4096);
+    for (;;) {
+        passwd entry{};
+        passwd* found = nullptr;
+        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < 1024 * 1024) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found || !found->pw_dir) {
+            return {};
+        }
+        return FromSystemBytes(QByteArray(found->pw_dir));
+    }
+}
+
+std::shared_ptr<const THive> EmptyHive() {
+    static const auto empty = std::make_shared<const THive>();
+    return empty;
+}
+
+THiveFile::TUpdateResult Failure(const QString& file, int error = errno) {
+    return {error, file};
 }
 
 THiveFile::TBeforeReplaceHook& BeforeReplaceHook() {
@@ -51,7 +93,14 @@ bool MakeFolders(const QString& folder) {
         from = slash + 1;
     }
     struct stat info {};
-    return ::stat(Native(clean).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(Native(clean).constData(), &info) != 0) {
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 // Renames without ever replacing an existing file.
@@ -92,10 +141,13 @@ bool MoveAside(const QString& path) {
 } // namespace
 
 QString THiveFile::UserHivePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString base = Environment("XDG_CONFIG_HOME");
     // The base directory rules say a relative path is invalid and to be ignored.
     if (base.isEmpty() || QDir::isRelativePath(base)) {
-        base = QDir::homePath() + QStringLiteral("/.config");
+        // Without any home the file would land at the root of the file
+        // system, where Qt's home folder then is; that is what is left.
+        const QString home = HomeFolder();
+        base = (home.isEmpty() ? QDir::rootPath() : home) + QStringLiteral("/.config");
     }
     return base + QStringLiteral("/lumetta/user.reg");
 }
@@ -107,62 +159,83 @@ THiveFile::TContents THiveFile::Load() const {
     struct stat before {};
     if (::stat(native.constData(), &before) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return {TState::Missing, {}};
+            return {TState::Missing, 0, EmptyHive()};
         }
-        return {TState::Unreadable, {}};
+        return {TState::Unreadable, errno, EmptyHive()};
     }
-    if (std::optional<THive> kept = HiveCache::Find(FPath, before)) {
-        return {TState::Loaded, std::move(*kept)};
+    if (std::shared_ptr<const THive> kept = HiveCache::Find(FPath, before)) {
+        return {TState::Loaded, 0, std::move(kept)};
     }
-    const TFileContents file = ReadWholeFile(FPath);
+    // A file changed too recently for its state to prove anything is
+    // compared by its digest, read a piece at a time.
+    const auto keep = [&](QByteArray digest, const std::shared_ptr<const THive>& hive) {
+        struct stat after {};
+        if (::stat(native.constData(), &after) == 0) {
+            HiveCache::Keep(FPath, std::move(digest), hive, before, after, readBegan);
+        }
+    };
+    if (HiveCache::Holds(FPath)) {
+        if (std::optional<QByteArray> digest = HiveCache::FileDigest(FPath)) {
+            if (std::shared_ptr<const THive> kept = HiveCache::FindText(FPath, *digest)) {
+                keep(std::move(*digest), kept);
+                return {TState::Loaded, 0, std::move(kept)};
+            }
+        }
+    }
+    TFileContents file = ReadWholeFile(FPath);
     if (!file.Ok()) {
         if (file.Error == ENOENT || file.Error == ENOTDIR) {
-            return {TState::Missing, {}};
+            return {TState::Missing, 0, EmptyHive()};
         }
-        return {TState::Unreadable, {}};
+        return {TState::Unreadable, file.Error, EmptyHive()};
     }
-    std::optional<THive> hive = HiveCache::FindText(FPath, file.Data);
-    if (!hive) {
-        hive = ParseHive(file.Data);
+    std::optional<THive> parsed = ParseHive(file.Data);
+    if (!parsed) {
+        return {TState::Corrupt, 0, EmptyHive()};
     }
-    if (!hive) {
-        return {TState::Corrupt, {}};
-    }
-    struct stat after {};
-    if (::stat(native.constData(), &after) == 0) {
-        HiveCache::Keep(FPath, file.Data, *hive, before, after, readBegan);
-    }
-    return {TState::Loaded, std::move(*hive)};
+    auto hive = std::make_shared<const THive>(std::move(*parsed));
+    keep(HiveCache::Digest(file.Data), hive);
+    return {TState::Loaded, 0, std::move(hive)};
 }
 
 THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) const {
     const QString folder = QFileInfo(FPath).absolutePath();
     if (!MakeFolders(folder)) {
-        return TUpdateResult::NoFolder;
+        return Failure(folder);
     }
-    TFileDescriptor lock(::open(Native(FPath + QStringLiteral(".lock")).constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    const QString lockPath = FPath + QStringLiteral(".lock");
+    TFileDescriptor lock(::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
     if (!lock) {
-        return TUpdateResult::Failed;
+        return Failure(lockPath);
     }
-    while (::flock(lock.Get(), LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            return TUpdateResult::Failed;
+    // Another process may hold the lock for as long as it likes (one stopped
+    // in the middle of its save holds it until it goes on), so the wait has
+    // an end; the windows paint meanwhile.
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return Failure(lockPath);
         }
+        if (deadline.hasExpired()) {
+            return Failure(lockPath, ELockHeld);
+        }
+        WhileWaiting();
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
     }
     const std::optional<QString> target = ReplacedFile(FPath);
     if (!target) {
-        return TUpdateResult::Failed;
+        return Failure(FPath);
     }
     TContents contents = Load();
     bool changed = false;
     switch (contents.State) {
     case TState::Unreadable:
         // What cannot be read cannot be merged into; replacing it would lose it.
-        return TUpdateResult::Failed;
+        return Failure(*target, contents.Error);
     case TState::Corrupt:
         if (!MoveAside(*target)) {
-            return TUpdateResult::Failed;
+            return Failure(*target);
         }
         changed = true;
         break;
@@ -170,31 +243,53 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     case TState::Loaded:
         break;
     }
-    changed = change(contents.Hive) || changed;
+    // The cache lets go of the hive while it changes; when no one else holds
+    // it, it is changed in place rather than copied. A change that changes
+    // nothing leaves it as it was, and the cache gets it back.
+    std::optional<HiveCache::TEntry> kept = HiveCache::Take();
+    if (kept) {
+        kept->Hive.reset();
+    }
+    std::shared_ptr<const THive> loaded = std::move(contents.Hive);
+    std::shared_ptr<THive> hive = loaded.use_count() == 1 ? std::const_pointer_cast<THive>(loaded)
+                                                          : std::make_shared<THive>(*loaded);
+    changed = change(*hive) || changed;
     if (!changed) {
-        return TUpdateResult::Done;
+        if (kept) {
+            kept->Hive = std::move(loaded);
+            HiveCache::Put(std::move(*kept));
+        }
+        return {};
     }
-    const std::optional<QByteArray> text = FormatHive(contents.Hive);
-    if (!text) {
-        return TUpdateResult::Failed;
-    }
+    loaded.reset();
+    kept.reset();
     // Only a write leaves new files beside the hive, so only a write clears
     // those of writers that died before their rename.
     RemoveLeftovers(*target);
-    std::optional<TNewFile> newFile = WriteNewFile(*target, *text);
+    // The text goes to the new file a piece at a time, its digest made on
+    // the way: the text of a large hive never stands whole in memory.
+    HiveCache::TDigester digester;
+    std::optional<TNewFile> newFile =
+        WriteNewFile(*target, [&hive, &digester](const TPieceWriter& write) {
+            return FormatHive(*hive, [&](QByteArrayView piece) {
+                digester.Add(piece);
+                return write(piece);
+            });
+        });
     if (!newFile) {
-        return TUpdateResult::Failed;
+        return Failure(*target);
     }
     if (BeforeReplaceHook() && !BeforeReplaceHook()(newFile->Name)) {
-        return TUpdateResult::Failed;
+        return Failure(*target, ECANCELED);
     }
     const std::optional<struct stat> written = ReplaceWithNewFile(*newFile, *target);
     if (!written) {
-        return TUpdateResult::Failed;
+        return Failure(*target);
     }
     // Just written, so not yet settled: the next look reads the text again.
-    HiveCache::Keep(FPath, *text, contents.Hive, *written, *written, written->st_mtim);
-    return TUpdateResult::Done;
+    HiveCache::Keep(FPath, digester.Result(), std::move(hive), *written, *written,
+                    written->st_mtim);
+    return {};
 }
 
 THiveFile::TBeforeReplaceHook THiveFile::SetBeforeReplaceHook(TBeforeReplaceHook hook) {

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: MIT
+#include "core/Exception.h"
+#include "core/SystemBytes.h"
+#include "core/Waiting.h"
+#include "core/linux/FileDescriptor.h"
+#include "registry/HiveFile.h"
+#include "registry/Registry.h"
+#include "support/ChildProcess.h"
+#include "support/Files.h"
+#include "support/RegistryError.h"
+#include "support/SettingsFile.h"
+#include "support/SocketFile.h"
+#include "support/TempConfigHome.h"
+#include "support/Watchdog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QString Key = QStringLiteral("Software\\qel\\RIREzura");
+
+QString SetFailed(const QString& name, const QString& file, int error) {
+    return ERegistryException::SetDataFailed(name, file, error).Message();
+}
+
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Puts an environment variable back as it was when the object goes.
+class TKeptVariable {
+public:
+    explicit TKeptVariable(const char* name)
+        : FName(name), FValue(qgetenv(name)), FWasSet(qEnvironmentVariableIsSet(name)) {}
+    ~TKeptVariable() {
+        if (FWasSet) {
+            qputenv(FName, FValue);
+        } else {
+            qunsetenv(FName);
+        }
+    }
+    TKeptVariable(const TKeptVariable&) = delete;
+    TKeptVariable& operator=(const TKeptVariable&) = delete;
+
+private:
+    const char* FName;
+    QByteArray FValue;
+    bool FWasSet;
+};
+
+// Another process's hold on the hive's lock file, as an instance stopped in
+// the middle of its save has it: flock() locks of two opens conflict, also
+// within one process.
+class TLockHolder {
+public:
+    explicit TLockHolder(const QString& hivePath)
+        : FFd(::open(Native(hivePath + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        FHeld = FFd && ::flock(FFd.Get(), LOCK_EX | LOCK_NB) == 0;
+    }
+    bool Held() const { return FHeld; }
+    void Release() {
+        ::flock(FFd.Get(), LOCK_UN);
+        FHeld = false;
+    }
+
+private:
+    TFileDescriptor FFd;
+    bool FHeld = false;
+};
+} // namespace
+
+// The settings file under conditions a hostile or broken environment makes:
+// never a hang, never a loss without a word.
+class TestHiveTrouble : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempConfigHome> FHome;
+    QStringList FTold;
+    TRegistry::TTroubleHook FOldTroubleHook;
+    TWaitingHook FOldWaitingHook;
+
+private slots:
+    void init() {
+        FHome = std::make_unique<TTempConfigHome>();
+        QVERIFY(FHome->IsValid());
+        FTold.clear();
+        FOldTroubleHook = TRegistry::SetTroubleHook(
+            [this](const ERegistryException& report) { FTold << report.Message(); });
+        FOldWaitingHook = SetWaitingHook({});
+    }
+    void cleanup() {
+        TRegistry::SetTroubleHook(std::move(FOldTroubleHook));
+        SetWaitingHook(std::move(FOldWaitingHook));
+        FHome.reset();
+    }
+
+    // Only a regular file is read as settings. Anything else is unreadable at
+    // once, without a call that could wait (opening a FIFO waits for a
+    // writer): the keys read as absent, the user is told once with the
+    // system's reason, and a write fails with that reason rather than
+    // replace what it could not read.
+    void otherThanARegularFileIsUnreadableAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::newRow("FIFO") << "fifo" << ENotRegularFile;
+        QTest::newRow("socket") << "socket" << ENotRegularFile;
+        QTest::newRow("device") << "device" << ENotRegularFile;
+        QTest::newRow("folder") << "folder" << EISDIR;
+        QTest::newRow("symbolic link loop") << "loop" << ELOOP;
+        QTest::newRow("larger than the read limit") << "large" << EFBIG;
+    }
+    void otherThanARegularFileIsUnreadableAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        const QString path = FHome->HivePath();
+        QVERIFY(QDir().mkpath(FHome->Folder()));
+        const QByteArray native = Native(path);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (kind == QLatin1String("socket")) {
+            QVERIFY(MakeSocketFile(path));
+        } else if (kind == QLatin1String("device")) {
+            QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == QLatin1String("loop")) {
+            QCOMPARE(::symlink("user.reg", native.constData()), 0);
+        } else {
+            QFile large(path);
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            QVERIFY(large.resize(qint64(65) * 1024 * 1024));
+        }
+        const TWatchdog watchdog(60, "a settings file that is not a regular file");
+
+        QCOMPARE(THiveFile(path).Load().State, THiveFile::TState::Unreadable);
+        QCOMPARE(THiveFile(path).Load().Error, error);
+        TRegistry main;
+        TRegistry option;
+        QVERIFY(!main.OpenKey(Key, false));
+        QVERIFY(!main.OpenKey(Key, false));
+        QVERIFY(!option.OpenKey(Key, false));
+        QCOMPARE(FTold, QStringList{ERegistryException::SettingsUnreadable(path, error).Message()});
+
+        QVERIFY(!main.OpenKey(Key, true));
+        const QString failed = main.SetDataFailed(QStringLiteral("FMain->Left")).Message();
+        QVERIFY2(failed.startsWith(QStringLiteral("'FMain->Left' の設定に失敗しました\n")),
+                 qPrintable(failed));
+        QVERIFY2(failed.endsWith(QStringLiteral(": ") + FileErrorText(error)), qPrintable(failed));
+        QCOMPARE(FTold.size(), 1);
+        // Nothing was moved aside or replaced.
+        struct stat still {};
+        QCOMPARE(::lstat(native.constData(), &still), 0);
+        QCOMPARE(
+            FHome->FolderEntries().filter(QRegularExpression(QStringLiteral("\\.(corrupt|tmp)-"))),
+            QStringList());
+    }
+
+    // A file the user may not read is unreadable for the system's reason.
+    void fileWithoutPermissionIsUnreadable() {
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        ::chmod(Native(FHome->HivePath()).constData(), 0);
+        const int code = RunUnprivileged([this] {
+            const THiveFile::TContents contents = THiveFile(FHome->HivePath()).Load();
+            return contents.State == THiveFile::TState::Unreadable && contents.Error == EACCES ? 0
+                                                                                               : 2;
+        });
+        if (code == CannotDropPrivileges) {
+            QSKIP("running as root and unable to become another user, so every file is readable");
+        }
+        QCOMPARE(code, 0);
+    }
+
+    // A file that does not parse reads as holding nothing, so the defaults
+    // are used: the user is told so once, with the file's name and where
+    // the original will be kept, and the first write keeps it there.
+    void fileThatDoesNotParseIsToldOnce_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray valid = SettingsFile::Hive(SettingsFile::Example);
+        QTest::newRow("lone carriage returns") << QByteArray(valid).replace('\n', '\r');
+        QTest::newRow("a tail of zero bytes") << valid + QByteArray(64, '\0');
+        QTest::newRow("invalid UTF-8") << QByteArray(valid).replace("FMain->Top", "FMain\xFF");
+        QTest::newRow("key line without ]") << QByteArray(valid).replace("RIREzura]", "RIREzura");
+        QTest::newRow("empty file") << QByteArray("");
+    }
+    void fileThatDoesNotParseIsToldOnce() {
+        QFETCH(QByteArray, text);
+        QVERIFY(FHome->WriteHive(text));
+        const QString path = FHome->HivePath();
+        TRegistry main;
+        TRegistry option;
+        QVERIFY(!main.OpenKey(Key, false));
+        QVERIFY(!main.OpenKey(Key, false));
+        QVERIFY(!option.OpenKey(Key, false));
+        const QString told =
+            ERegistryException::SettingsNotParsed(path, QStringLiteral("user.reg")).Message();
+        QCOMPARE(FTold, QStringList{told});
+        QVERIFY(told.contains(path));
+        QVERIFY(told.contains(QStringLiteral("user.reg.corrupt-<日時>")));
+
+        QVERIFY(main.OpenKey(Key, true));
+        main.WriteInteger(QStringLiteral("FMain->Left"), 7);
+        const QStringList aside = FHome->FolderEntries().filter(QStringLiteral(".corrupt-"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ReadFileBytes(FHome->Folder() + QLatin1Char('/') + aside.first()), text);
+        QCOMPARE(FTold.size(), 1);
+
+        // Broken again later: told again.
+        QVERIFY(FHome->WriteHive(text));
+        QVERIFY(!option.OpenKey(Key, false));
+        QCOMPARE(FTold, QStringList({told, told}));
+    }
+
+    // Another process that holds the lock longer than the wait fails the
+    // write with the lock file and the reason; the windows go on painting
+    // meanwhile, and once the lock is free the next write goes through.
+    void lockHeldTooLongFailsTheWrite() {
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        const QByteArray before = FHome->ReadHive();
+        TLockHolder holder(FHome->HivePath());
+        QVERIFY(holder.Held());
+        int waits = 0;
+        SetWaitingHook([&waits] { ++waits; });
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+
+        QElapsedTimer waited;
+        waited.start();
+        {
+            const TWatchdog watchdog(60, "a write while another process holds the lock");
+            QCOMPARE(RegistryError([&] { reg.WriteInteger(QStringLiteral("FMain->Left"), 5); }),
+                     SetFailed(QStringLiteral("FMain->Left"),
+                               FHome->HivePath() + QStringLiteral(".lock"), ELockHeld));
+        }
+        QVERIFY(waited.elapsed() >= THiveFile::LockWaitMs);
+        QVERIFY(waits > 0);
+        QCOMPARE(FHome->ReadHive(), before);
+
+        holder.Release();
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 5);
+        QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000005"));
+    }
+
+    // A lock freed while the write waits lets the write through.
+    void lockFreedDuringTheWaitLetsTheWriteThrough() {
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        TLockHolder holder(FHome->HivePath());
+        QVERIFY(holder.Held());
+        int waits = 0;
+        SetWaitingHook([&] {
+            if (++waits == 3) {
+                holder.Release();
+            }
+        });
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+        const TWatchdog watchdog(60, "a write while another process holds the lock");
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 9);
+        QCOMPARE(waits, 3);
+        QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000009"));
+    }
+
+    // A write that fails says which file and why on a second line, under
+    // the first line as it always was.
+    void failedWriteNamesTheFileAndTheReason() {
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        const QByteArray before = FHome->ReadHive();
+        const THiveFile::TBeforeReplaceHook old =
+            THiveFile::SetBeforeReplaceHook([](const QString&) { return false; });
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+        const QString error =
+            RegistryError([&] { reg.WriteString(QStringLiteral("SkinFileName"), "a.bmp"); });
+        THiveFile::SetBeforeReplaceHook(old);
+        QCOMPARE(error, SetFailed(QStringLiteral("SkinFileName"), FHome->HivePath(), ECANCELED));
+        QCOMPARE(error.section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("'SkinFileName' の設定に失敗しました"));
+        QCOMPARE(FHome->ReadHive(), before);
+
+        // A key that cannot be made: the folder in its way, and why.
+        QVERIFY(QFile::remove(FHome->HivePath()));
+        QVERIFY(QDir(FHome->Folder()).removeRecursively());
+        QVERIFY(WriteFileBytes(FHome->Folder(), "a file where the folder goes"));
+        QVERIFY(!reg.OpenKey(QStringLiteral("\\") + Key, true));
+        QCOMPARE(reg.SetDataFailed(QStringLiteral("FMain->Left")).Message(),
+                 SetFailed(QStringLiteral("FMain->Left"), FHome->Folder(), ENOTDIR));
+    }
+
+    // Without HOME (a service, a cron job) the home folder is the user
+    // database's, never the root of the file system.
+    void homeComesFromTheUserDatabase_data() {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("HOME unset") << false;
+        QTest::newRow("HOME empty") << true;
+    }
+    void homeComesFromTheUserDatabase() {
+        QFETCH(bool, empty);
+        const passwd* user = ::getpwuid(::getuid());
+        if (!user || !user->pw_dir) {
+            QSKIP("this user has no entry in the user database");
+        }
+        const TKeptVariable home("HOME");
+        const TKeptVariable config("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        if (empty) {
+            qputenv("HOME", "");
+        } else {
+            qunsetenv("HOME");
+        }
+        QCOMPARE(THiveFile::UserHivePath(),
+                 QFile::decodeName(user->pw_dir) + QStringLiteral("/.config/lumetta/user.reg"));
+    }
+
+    // A string that is not valid UTF-8, as a file name may be, is stored as
+    // its bytes and reads back as them; writing it again changes nothing.
+    void bytesThatAreNotUtf8ComeBackUnchanged() {
+        const QByteArray bytes = "/tmp/sk\xE9n\xFF.bmp";
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, true));
+        reg.WriteString(QStringLiteral("SkinFileName"), FromSystemBytes(bytes));
+        QVERIFY(FHome->ReadHive().contains(
+            "\"SkinFileName\"=hex(1):2f,74,6d,70,2f,73,6b,e9,6e,ff,2e,62,6d,70\n"));
+        const QString read = reg.ReadString(QStringLiteral("SkinFileName"));
+        QCOMPARE(ToSystemBytes(read), bytes);
+
+        struct stat before {};
+        QCOMPARE(::stat(Native(FHome->HivePath()).constData(), &before), 0);
+        reg.WriteString(QStringLiteral("SkinFileName"), read);
+        struct stat after {};
+        QCOMPARE(::stat(Native(FHome->HivePath()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHiveTrouble)
+#include "tst_hivetrouble.moc"

@@ -10,11 +10,14 @@
 #include <memory>
 
 // A virtual desktop private to one test program: Xvfb with a real window
-// manager (openbox unless another is named: xfwm4, metacity, icewm), or a
-// Wayland session ("weston": Weston's headless backend with XWayland, whose
-// own window manager handles X clients). The tools a person's hands would be:
-// xdotool for the mouse and keyboard, xprop and xwininfo for what the window
-// manager sees, import for screenshots, xclip for the clipboard.
+// manager (openbox unless another is named: xfwm4, metacity, icewm, kwin_x11,
+// mutter, i3), or a Wayland session with XWayland, whose compositor's own
+// window manager handles X clients ("weston": Weston's headless backend;
+// "mutter-wayland": GNOME's mutter, headless with a virtual monitor;
+// "kwin_wayland": KDE's KWin on a virtual framebuffer). The tools a person's
+// hands would be: xdotool for the mouse and keyboard, xprop and xwininfo for
+// what the window manager sees, import for screenshots, xclip for the
+// clipboard.
 class X11Session {
 public:
     explicit X11Session(const QString& desktop = QStringLiteral("openbox"));
@@ -27,12 +30,21 @@ public:
     QString Display() const { return FDisplay; }
     QString Desktop() const { return FDesktop; }
     // Whether the X server is XWayland under a Wayland compositor.
-    bool IsWayland() const { return FDesktop == QLatin1String("weston"); }
-    // The X window managers this harness can start, openbox first; the
-    // Wayland session is "weston".
+    bool IsWayland() const { return WaylandCompositors().contains(FDesktop); }
+    // Whether input sent through XTEST (xdotool) reaches the programs. It does
+    // on every X server here but Weston's XWayland, which has no input
+    // devices on the headless backend and aborts on XTEST input (22.1).
+    static bool TakesSyntheticInput(const QString& desktop) {
+        return desktop != QLatin1String("weston");
+    }
+    bool TakesSyntheticInput() const { return TakesSyntheticInput(FDesktop); }
+    // The X window managers this harness can start, openbox first.
     static QStringList WindowManagers();
+    // The Wayland sessions with XWayland this harness can start, Weston first.
+    static QStringList WaylandCompositors();
     // What a program started on this desktop finds in its environment:
-    // DISPLAY, and on the Wayland session WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    // DISPLAY (and XAUTHORITY where the server wants it), and on a Wayland
+    // session WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     QProcessEnvironment Environment() const;
 
     // Runs a tool on this display and returns what it printed; empty on failure.
@@ -77,6 +89,12 @@ public:
 private:
     bool StartOn(int displayNumber);
     bool StartWeston();
+    // mutter or KWin as a Wayland compositor that starts XWayland itself and
+    // runs a session command, which tells the harness the X display.
+    bool StartWaylandSession();
+    // A session bus of its own, as a desktop session has; false when none
+    // could be started.
+    bool StartBus();
     bool WaitForWindowManager(const QProcess& process, int timeoutMs);
     void Stop();
 
@@ -86,6 +104,12 @@ private:
     // The Wayland session's runtime folder and socket name.
     std::unique_ptr<QTemporaryDir> FRuntimeDir;
     QString FWaylandDisplay;
+    // The X server's authority file, where it wants one.
+    QString FXAuthority;
+    // A HOME of the window manager's own, for one that reads its settings
+    // from there.
+    std::unique_ptr<QTemporaryDir> FManagerHome;
+    QString FBusAddress;
     std::unique_ptr<QProcess> FServer;
     std::unique_ptr<QProcess> FWindowManager;
     // A session bus, for a window manager that needs one.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The strip's window state under every X window manager the harness knows:
-// the same tests under each in turn (the global data rows). What a window
-// manager may decide for itself (placing, activating, framing, stacking,
-// keeping the taskbar state) is checked here; the finer window behaviour is
-// tested under openbox alone in tst_window and tst_options, and the Wayland
-// session in tst_wayland.
+// The strip's window state under every X window manager the harness knows,
+// and on the Wayland sessions whose XWayland takes input as an X server does
+// (GNOME's mutter and KDE's KWin): the same tests under each in turn (the
+// global data rows). What a window manager may decide for itself (placing,
+// activating, framing, stacking, keeping the taskbar state) is checked here;
+// the finer window behaviour is tested under openbox alone in tst_window and
+// tst_options, and what every Wayland session offers in tst_wayland.
 
 #include "LumettaProcess.h"
 #include "support/Check.h"
@@ -99,8 +100,11 @@ class TestDesktops : public QObject {
 private slots:
     void initTestCase_data() {
         QTest::addColumn<QString>("desktop");
-        for (const QString& desktop : X11Session::WindowManagers()) {
-            QTest::newRow(qPrintable(desktop)) << desktop;
+        for (const QString& desktop :
+             X11Session::WindowManagers() + X11Session::WaylandCompositors()) {
+            if (X11Session::TakesSyntheticInput(desktop)) {
+                QTest::newRow(qPrintable(desktop)) << desktop;
+            }
         }
     }
     void init() {

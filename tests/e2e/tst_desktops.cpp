@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -157,6 +158,28 @@ private slots:
         }
         CHECKED(CloseLumetta());
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
+    }
+
+    // Another program's window, brought up and activated over the strip's
+    // place, stays below it: under a tiling manager it fills the screen.
+    void stripStaysAboveAnActivatedWindow() {
+        CHECKED(StartLumetta(QPoint(100, 50)));
+        QProcess other;
+        other.setProcessEnvironment(FSession->Environment());
+        other.start("xlogo", {"-geometry", "300x200+50+20"});
+        QVERIFY(other.waitForStarted());
+        const auto stop = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        // xlogo names no process on its window, only itself.
+        const QString otherId = FSession->FindWindow("xlogo");
+        QVERIFY(!otherId.isEmpty());
+        QTRY_VERIFY(FSession->FrameRect(otherId).intersects(QRect(100, 50, 210, 18)));
+        Xdotool({"windowactivate", otherId});
+        QTRY_COMPARE(FSession->ActiveWindow(), otherId);
+        QTRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
     }
 
     void ordinaryWindowAtStartIsStillOffTheTaskbar() {

@@ -120,6 +120,12 @@ Qt::WindowFlags TForm::WindowFlagsFor(const TCreateParams& params) const {
     flags |= (params.Style & WS_POPUP) ? Qt::Tool : Qt::Window;
     if ((params.Style & (WS_BORDER | WS_DLGFRAME)) == 0) {
         flags |= Qt::FramelessWindowHint;
+        // A borderless popup has its exact size and place or is of no use:
+        // where the window manager would impose a size of its own, the
+        // window goes without the manager, as menus do.
+        if ((params.Style & WS_POPUP) && WindowManagerResizesSmallWindows()) {
+            flags |= Qt::X11BypassWindowManagerHint;
+        }
     } else {
         flags |= Qt::CustomizeWindowHint;
         if ((params.Style & WS_CAPTION) == WS_CAPTION) {

@@ -42,6 +42,14 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
 // as on Qt's offscreen platform, or before its native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
 
+// Whether the window manager gives every window it manages a size of its
+// own choosing, whatever the window asks: on X11, i3 floats a fixed-size
+// tool window and honours its want of no border, but makes it at least 75 by
+// 50 pixels (i3 4.22 with its default configuration). A borderless strip
+// then keeps its size and place only outside the window manager's care, as
+// menus are. False elsewhere, and before the window system is connected.
+bool WindowManagerResizesSmallWindows();
+
 // Asks the window manager to activate a shown window as a person's request,
 // which it grants even where it refuses an application's; elsewhere, Qt's own
 // request.

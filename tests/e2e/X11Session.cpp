@@ -118,13 +118,22 @@ bool NeedsSessionBus(const QString& desktop) {
 }
 } // namespace
 
-X11Session::X11Session(const QString& desktop) : FDesktop(desktop) {
+X11Session::X11Session(const QString& desktop, TScreen screen)
+    : FDesktop(desktop), FScreen(screen) {
     if (!IsWayland() && !WindowManagers().contains(desktop)) {
         FError = QStringLiteral("no such desktop: %1").arg(desktop);
         return;
     }
     QStringList tools{"xdotool", "xprop", "xwininfo", "import", "xclip", "dbus-daemon"};
     tools << DesktopPrograms(desktop);
+    if (screen == TScreen::Resizable) {
+        if (IsWayland()) {
+            FError = QStringLiteral("a resizable screen is for X window managers only");
+            return;
+        }
+        tools << "Xorg"
+              << "xrandr";
+    }
     for (const QString& tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             FError = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
@@ -188,18 +197,7 @@ bool X11Session::StartOn(int number) {
         return false;
     }
     FDisplay = QStringLiteral(":%1").arg(number);
-    FServer = std::make_unique<QProcess>();
-    FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer->start("Xvfb",
-                   {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
-    const bool serverUp = WaitUntil(
-        [&] {
-            return FServer->state() == QProcess::NotRunning ||
-                   !Tool("xdpyinfo", {}, 5000).isEmpty();
-        },
-        30000);
-    if (!serverUp || FServer->state() != QProcess::Running) {
-        FError = QStringLiteral("Xvfb did not start on %1").arg(FDisplay);
+    if (!StartServer()) {
         return false;
     }
     QProcessEnvironment env = Environment();
@@ -240,6 +238,80 @@ bool X11Session::StartOn(int number) {
     const QStringList command = ManagerCommand(FDesktop);
     FWindowManager->start(command.first(), command.mid(1));
     return WaitForWindowManager(*FWindowManager, 30000);
+}
+
+bool X11Session::StartServer() {
+    FServer = std::make_unique<QProcess>();
+    QString program = QStringLiteral("Xvfb");
+    if (FScreen == TScreen::Fixed) {
+        FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FServer->start(program,
+                       {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
+    } else {
+        // The dummy driver shows the modes of its monitor; without input
+        // devices of its own, as XTEST gives the tests theirs, and on no
+        // virtual terminal.
+        program = QStringLiteral("Xorg");
+        FServerDir = std::make_unique<QTemporaryDir>();
+        const QString config = FServerDir->filePath("xorg.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("Section \"ServerFlags\"\n"
+                       "  Option \"AutoAddDevices\" \"false\"\n"
+                       "  Option \"AutoEnableDevices\" \"false\"\n"
+                       "  Option \"DontVTSwitch\" \"true\"\n"
+                       "EndSection\n"
+                       "Section \"Device\"\n"
+                       "  Identifier \"dummy\"\n"
+                       "  Driver \"dummy\"\n"
+                       "  VideoRam 16384\n"
+                       "EndSection\n"
+                       "Section \"Monitor\"\n"
+                       "  Identifier \"monitor\"\n"
+                       "  HorizSync 5.0 - 1000.0\n"
+                       "  VertRefresh 5.0 - 200.0\n"
+                       "  Modeline \"1024x768\" 18.71 1024 1056 1120 1152 768 786 789 807\n"
+                       "  Modeline \"800x600\" 11.58 800 832 880 912 600 616 619 634\n"
+                       "  Modeline \"640x480\" 7.43 640 672 704 736 480 492 495 509\n"
+                       "EndSection\n"
+                       "Section \"Screen\"\n"
+                       "  Identifier \"screen\"\n"
+                       "  Device \"dummy\"\n"
+                       "  Monitor \"monitor\"\n"
+                       "  DefaultDepth 24\n"
+                       "  SubSection \"Display\"\n"
+                       "    Depth 24\n"
+                       "    Modes \"1024x768\" \"800x600\" \"640x480\"\n"
+                       "    Virtual 1024 768\n"
+                       "  EndSubSection\n"
+                       "EndSection\n") < 0) {
+            FError = QStringLiteral("cannot write %1").arg(config);
+            return false;
+        }
+        file.close();
+        FServer->setStandardOutputFile(QProcess::nullDevice());
+        FServer->setStandardErrorFile(FServerDir->filePath("xorg.err"));
+        FServer->start(program,
+                       {FDisplay, "-config", config, "-logfile", FServerDir->filePath("xorg.log"),
+                        "-noreset", "-nolisten", "tcp", "-dpi", "96", "-novtswitch", "-sharevts"});
+    }
+    const bool serverUp = WaitUntil(
+        [&] {
+            return FServer->state() == QProcess::NotRunning ||
+                   !Tool("xdpyinfo", {}, 5000).isEmpty();
+        },
+        30000);
+    if (!serverUp || FServer->state() != QProcess::Running) {
+        FError = QStringLiteral("%1 did not start on %2").arg(program, FDisplay);
+        return false;
+    }
+    return true;
+}
+
+bool X11Session::ResizeScreen(const QSize& size) const {
+    const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    Tool("xrandr", {"-s", mode});
+    return WaitUntil([&] { return WindowRect("root").size() == size; }, 10000);
 }
 
 bool X11Session::WaitForWindowManager(const QProcess& process, int timeoutMs) {
@@ -401,6 +473,7 @@ void X11Session::Stop() {
     FBus.reset();
     FRuntimeDir.reset();
     FManagerHome.reset();
+    FServerDir.reset();
 }
 
 X11Session::~X11Session() {
@@ -434,7 +507,9 @@ QImage X11Session::Screenshot(const QString& windowId) const {
 }
 
 QRect X11Session::WindowRect(const QString& windowId) const {
-    const QString info = Tool("xwininfo", {"-id", windowId});
+    const QString info =
+        Tool("xwininfo", windowId == QLatin1String("root") ? QStringList{"-root"}
+                                                           : QStringList{"-id", windowId});
     auto field = [&](const QString& name) {
         const QRegularExpression re(QRegularExpression::escape(name) + R"(:\s*(-?\d+))");
         return re.match(info).captured(1).toInt();

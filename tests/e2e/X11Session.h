@@ -20,7 +20,13 @@
 // clipboard.
 class X11Session {
 public:
-    explicit X11Session(const QString& desktop = QStringLiteral("openbox"));
+    // A fixed screen is Xvfb's; a resizable one is Xorg's with the dummy
+    // video driver (X window managers only), whose sizes xrandr switches
+    // between as a person's display settings do: Xvfb (21.1) cannot change
+    // its size through RandR.
+    enum class TScreen { Fixed, Resizable };
+    explicit X11Session(const QString& desktop = QStringLiteral("openbox"),
+                        TScreen screen = TScreen::Fixed);
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -52,7 +58,8 @@ public:
     // The screen, or what of a window is on the screen.
     QImage Screenshot(const QString& windowId = QStringLiteral("root")) const;
 
-    // The rectangle of a window on the screen, as the X server has it.
+    // The rectangle of a window on the screen, as the X server has it; "root"
+    // is the whole screen.
     QRect WindowRect(const QString& windowId) const;
     // The same with the frame the window manager draws around it.
     QRect FrameRect(const QString& windowId) const;
@@ -71,6 +78,11 @@ public:
     // The window's title (WM_NAME) as it is, letter case included.
     QString WindowName(const QString& windowId) const;
 
+    // Switches a resizable screen to one of its sizes, 1024x768 (the size
+    // it starts with), 800x600 or 640x480; true once the server has the new
+    // size.
+    bool ResizeScreen(const QSize& size) const;
+
     // Moves the pointer away from where the program's windows come up, so
     // that no hint window covers them in a screenshot.
     void ParkPointer() const;
@@ -88,6 +100,8 @@ public:
 
 private:
     bool StartOn(int displayNumber);
+    // Starts the X server on the display: Xvfb, or Xorg with the dummy driver.
+    bool StartServer();
     bool StartWeston();
     // mutter or KWin as a Wayland compositor that starts XWayland itself and
     // runs a session command, which tells the harness the X display.
@@ -100,6 +114,9 @@ private:
 
     QString FError;
     QString FDesktop;
+    TScreen FScreen = TScreen::Fixed;
+    // The dummy driver's configuration and the server's log.
+    std::unique_ptr<QTemporaryDir> FServerDir;
     QString FDisplay;
     // The Wayland session's runtime folder and socket name.
     std::unique_ptr<QTemporaryDir> FRuntimeDir;

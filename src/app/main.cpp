@@ -39,9 +39,15 @@ int main(int argc, char** argv) {
     InstallHaltOnShutdown();
     PreferNativeWindowSystem();
     PreferLeanEventLoop();
-    if (const auto display = UnreachableDisplay(commandLine.Platform, commandLine.Display)) {
-        std::cerr << (display->empty() ? "lumetta: no display: DISPLAY is not set\n"
-                                       : "lumetta: cannot open display " + *display + "\n");
+    // Started with a desktop session, the program may come before the X
+    // server takes clients: it waits for a while, then gives up.
+    constexpr std::chrono::seconds DisplayPatience(10);
+    if (const auto display =
+            UnreachableDisplay(commandLine.Platform, commandLine.Display, DisplayPatience)) {
+        std::cerr << (display->empty()
+                          ? std::string("lumetta: no display: DISPLAY is not set\n")
+                          : "lumetta: cannot open display " + *display + " (waited " +
+                                std::to_string(DisplayPatience.count()) + " seconds)\n");
         return 1;
     }
     // Qt takes its own options out of argv; anything left is no option of

@@ -118,7 +118,17 @@ bool NeedsSessionBus(const QString& desktop) {
 }
 } // namespace
 
-X11Session::X11Session(const QString& desktop, TScreen screen)
+int X11Session::FreeDisplayNumber() {
+    for (;;) {
+        const int number = QRandomGenerator::global()->bounded(100, 1000);
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+            return number;
+        }
+    }
+}
+
+X11Session::X11Session(const QString& desktop, TScreen screen, int displayNumber)
     : FDesktop(desktop), FScreen(screen) {
     if (!IsWayland() && !WindowManagers().contains(desktop)) {
         FError = QStringLiteral("no such desktop: %1").arg(desktop);
@@ -142,6 +152,12 @@ X11Session::X11Session(const QString& desktop, TScreen screen)
     }
     if (IsWayland()) {
         if (!(FDesktop == QLatin1String("weston") ? StartWeston() : StartWaylandSession())) {
+            Stop();
+        }
+        return;
+    }
+    if (displayNumber != 0) {
+        if (!StartOn(displayNumber)) {
             Stop();
         }
         return;

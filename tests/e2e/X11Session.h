@@ -25,8 +25,12 @@ public:
     // between as a person's display settings do: Xvfb (21.1) cannot change
     // its size through RandR.
     enum class TScreen { Fixed, Resizable };
+    // displayNumber: the X display to start on, for a program started before
+    // its server; 0 for any free one.
     explicit X11Session(const QString& desktop = QStringLiteral("openbox"),
-                        TScreen screen = TScreen::Fixed);
+                        TScreen screen = TScreen::Fixed, int displayNumber = 0);
+    // A display number that no server uses now.
+    static int FreeDisplayNumber();
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;

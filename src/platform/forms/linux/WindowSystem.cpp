@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -230,7 +231,8 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
 }
 
 std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption) {
+                                              std::string_view displayOption,
+                                              std::chrono::milliseconds patience) {
     const std::string platform = !platformOption.empty()
                                      ? std::string(platformOption)
                                      : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
@@ -248,10 +250,18 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
     if (display.empty()) {
         return display;
     }
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get())) {
-        return display;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+            xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+        if (!xcb_connection_has_error(connection.get())) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return display;
+        }
+        // A server that is starting takes clients within moments; asking ten
+        // times a second costs nothing meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return std::nullopt;
 }

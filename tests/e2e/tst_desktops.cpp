@@ -7,6 +7,7 @@
 // the finer window behaviour is tested under openbox alone in tst_window and
 // tst_options, and what every Wayland session offers in tst_wayland.
 
+#include "DesktopSessions.h"
 #include "LumettaProcess.h"
 #include "support/Check.h"
 #include "support/Files.h"
@@ -16,7 +17,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 
 namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
@@ -44,7 +44,7 @@ class TestDesktops : public QObject {
 
     // One session per desktop, started when its first test runs and kept for
     // the others: Qt Test runs each test function under every row in turn.
-    std::map<QString, std::unique_ptr<X11Session>> FSessions;
+    DesktopSessions FSessions;
     X11Session* FSession = nullptr;
     std::unique_ptr<QTemporaryDir> FHome;
     std::unique_ptr<LumettaProcess> FLumetta;
@@ -100,21 +100,17 @@ class TestDesktops : public QObject {
 
 private slots:
     void initTestCase_data() {
-        QTest::addColumn<QString>("desktop");
+        QStringList desktops;
         for (const QString& desktop :
              X11Session::WindowManagers() + X11Session::WaylandCompositors()) {
             if (X11Session::TakesSyntheticInput(desktop)) {
-                QTest::newRow(qPrintable(desktop)) << desktop;
+                desktops << desktop;
             }
         }
+        DesktopSessions::AddRows(desktops);
     }
     void init() {
-        QFETCH_GLOBAL(QString, desktop);
-        std::unique_ptr<X11Session>& session = FSessions[desktop];
-        if (!session) {
-            session = std::make_unique<X11Session>(desktop);
-        }
-        FSession = session.get();
+        FSession = &FSessions.Current();
         QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
         FHome = std::make_unique<QTemporaryDir>();
     }
@@ -122,7 +118,7 @@ private slots:
         FLumetta.reset();
         FHome.reset();
     }
-    void cleanupTestCase() { FSessions.clear(); }
+    void cleanupTestCase() { FSessions.Clear(); }
 
     void stripIsBorderlessOnTopAndOffTheTaskbar_data() {
         QTest::addColumn<std::optional<QPoint>>("stored");

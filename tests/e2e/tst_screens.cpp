@@ -8,6 +8,7 @@
 // the strip is outside the window manager's care, so the program's own rule
 // alone decides there.
 
+#include "DesktopSessions.h"
 #include "LumettaProcess.h"
 #include "support/Check.h"
 #include "support/Files.h"
@@ -15,7 +16,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 
 using namespace SettingsFile;
 
@@ -23,7 +23,7 @@ class TestScreens : public QObject {
     Q_OBJECT
 
     // One session per desktop, started when its first test runs.
-    std::map<QString, std::unique_ptr<X11Session>> FSessions;
+    DesktopSessions FSessions{X11Session::TScreen::Resizable};
     X11Session* FSession = nullptr;
     std::unique_ptr<QTemporaryDir> FHome;
     std::unique_ptr<LumettaProcess> FLumetta;
@@ -33,19 +33,9 @@ class TestScreens : public QObject {
     }
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<QString>("desktop");
-        for (const char* desktop : {"i3", "openbox", "mutter"}) {
-            QTest::newRow(desktop) << QString::fromLatin1(desktop);
-        }
-    }
+    void initTestCase_data() { DesktopSessions::AddRows({"i3", "openbox", "mutter"}); }
     void init() {
-        QFETCH_GLOBAL(QString, desktop);
-        std::unique_ptr<X11Session>& session = FSessions[desktop];
-        if (!session) {
-            session = std::make_unique<X11Session>(desktop, X11Session::TScreen::Resizable);
-        }
-        FSession = session.get();
+        FSession = &FSessions.Current();
         QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
         QVERIFY(FSession->ResizeScreen(QSize(1024, 768)));
         FHome = std::make_unique<QTemporaryDir>();
@@ -54,7 +44,7 @@ private slots:
         FLumetta.reset();
         FHome.reset();
     }
-    void cleanupTestCase() { FSessions.clear(); }
+    void cleanupTestCase() { FSessions.Clear(); }
 
     void stripComesBackOntoAShrunkScreen_data() {
         QTest::addColumn<QPoint>("stored");

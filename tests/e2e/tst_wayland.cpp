@@ -8,6 +8,7 @@
 // program, as a close button would. The sessions that do take it run the
 // whole window test in tst_desktops.
 
+#include "DesktopSessions.h"
 #include "LumettaProcess.h"
 #include "support/Check.h"
 #include "support/Files.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 
 namespace {
 const QRgb Blue = qRgb(0, 0, 255);
@@ -28,29 +28,19 @@ class TestWayland : public QObject {
     Q_OBJECT
 
     // One session per compositor, started when its first test runs.
-    std::map<QString, std::unique_ptr<X11Session>> FSessions;
+    DesktopSessions FSessions;
     X11Session* FSession = nullptr;
     std::unique_ptr<QTemporaryDir> FHome;
 
 private slots:
-    void initTestCase_data() {
-        QTest::addColumn<QString>("desktop");
-        for (const QString& desktop : X11Session::WaylandCompositors()) {
-            QTest::newRow(qPrintable(desktop)) << desktop;
-        }
-    }
+    void initTestCase_data() { DesktopSessions::AddRows(X11Session::WaylandCompositors()); }
     void init() {
-        QFETCH_GLOBAL(QString, desktop);
-        std::unique_ptr<X11Session>& session = FSessions[desktop];
-        if (!session) {
-            session = std::make_unique<X11Session>(desktop);
-        }
-        FSession = session.get();
+        FSession = &FSessions.Current();
         QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
         FHome = std::make_unique<QTemporaryDir>();
     }
     void cleanup() { FHome.reset(); }
-    void cleanupTestCase() { FSessions.clear(); }
+    void cleanupTestCase() { FSessions.Clear(); }
 
     // Its window is an X window, so the program chose XWayland itself.
     void stripShowsThroughXWayland() {

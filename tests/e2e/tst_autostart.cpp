@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The strip started as a desktop session starts the entries of its autostart
-// folder: the menu entry's Exec line, run through the shell with the
-// program found on the PATH, as the session begins. The program comes before
+// folder: the menu entry's Exec line, its program found on the PATH, as the
+// session begins. The program comes before
 // the X server takes clients and before the window manager is up, and the
 // strip still comes up at its stored place with its window state.
 
@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,28 +44,47 @@ private slots:
             home.filePath(".config/lumetta/user.reg"),
             TValues().Set("FMain->Left", Dword(100)).Set("FMain->Top", Dword(50)).Text()));
 
-        const int display = X11Session::FreeDisplayNumber();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"}) {
             env.remove(name);
         }
-        env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
         env.insert("HOME", home.path());
         env.insert("LANG", "C.UTF-8");
         env.insert("PATH", home.filePath("bin") + ":" + env.value("PATH"));
+        // The session splits the line into words and runs the first one as
+        // found on its PATH.
+        QStringList command = QProcess::splitCommand(exec);
+        QVERIFY(!command.isEmpty());
+        const QString program =
+            QStandardPaths::findExecutable(command.takeFirst(), env.value("PATH").split(':'));
+        QVERIFY2(!program.isEmpty(), qPrintable(exec));
+
+        // The session's server and window manager come after the program.
+        // Other test programs take display numbers at the same time: a
+        // number taken meanwhile is given up for another.
         QProcess autostart;
-        autostart.setProcessEnvironment(env);
-        autostart.setProcessChannelMode(QProcess::MergedChannels);
-        autostart.start("sh", {"-c", exec});
-        QVERIFY(autostart.waitForStarted());
         const auto stop = qScopeGuard([&autostart] {
             autostart.kill();
             autostart.waitForFinished();
         });
-
-        // The session's server and window manager come after the program.
-        X11Session session(desktop, X11Session::TScreen::Fixed, display);
-        QVERIFY2(session.Error().isEmpty(), qPrintable(session.Error()));
+        std::unique_ptr<X11Session> started;
+        for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+            const int display = X11Session::FreeDisplayNumber();
+            env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+            autostart.setProcessEnvironment(env);
+            autostart.setProcessChannelMode(QProcess::MergedChannels);
+            autostart.start(program, command);
+            QVERIFY(autostart.waitForStarted());
+            started = std::make_unique<X11Session>(desktop, X11Session::TScreen::Fixed, display);
+            if (!started->Error().isEmpty()) {
+                qWarning() << started->Error();
+                started.reset();
+                autostart.kill();
+                autostart.waitForFinished();
+            }
+        }
+        QVERIFY(started);
+        const X11Session& session = *started;
         const QString strip = session.FindWindow("lumetta", 20000);
         QVERIFY2(!strip.isEmpty(), autostart.readAll().constData());
         QTRY_COMPARE(session.WindowRect(strip), QRect(100, 50, 210, 18));

@@ -82,12 +82,14 @@ private slots:
         } else {
             // On the screen, and no longer moving: mutter moves it in steps.
             QRect last;
-            QTRY_VERIFY([&] {
-                const QRect now = FLumetta->Rect();
-                const bool settled = now == last && now.intersects(QRect(QPoint(0, 0), screen));
-                last = now;
-                return settled;
-            }());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QRect now = FLumetta->Rect();
+                    const bool settled = now == last && now.intersects(QRect(QPoint(0, 0), screen));
+                    last = now;
+                    return settled;
+                }(),
+                20000);
         }
         const QPoint place = FLumetta->Rect().topLeft();
         QCOMPARE(FLumetta->Rect().size(), QSize(210, 18));

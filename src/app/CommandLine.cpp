@@ -103,9 +103,13 @@ std::string UsageText(const std::string& problem) {
            Text(QT_TRANSLATE_NOOP("CommandLine", "Try 'lumetta --help' for more.\n"));
 }
 
-std::string DisplayProblemText(const std::string& display) {
+std::string DisplayProblemText(const std::string& display, long long waitedSeconds) {
     if (display.empty()) {
         return Text(QT_TRANSLATE_NOOP("CommandLine", "lumetta: no display: DISPLAY is not set\n"));
     }
-    return TextWith(QT_TRANSLATE_NOOP("CommandLine", "lumetta: cannot open display %1\n"), display);
+    return QCoreApplication::translate("CommandLine",
+                                       "lumetta: cannot open display %1 (waited %2 seconds)\n")
+        .arg(QString::fromStdString(display))
+        .arg(waitedSeconds)
+        .toStdString();
 }

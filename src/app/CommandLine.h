@@ -29,5 +29,6 @@ std::string HelpText();
 std::string VersionText();
 // The problem and a short usage, for the standard error.
 std::string UsageText(const std::string& problem);
-// The one line for a display that cannot be opened; empty: none was named.
-std::string DisplayProblemText(const std::string& display);
+// The one line for a display that cannot be opened after waiting for it so
+// many seconds; empty: none was named.
+std::string DisplayProblemText(const std::string& display, long long waitedSeconds);

@@ -110,6 +110,19 @@ void TFMain::LoadForm() {
     close->SetDefault(true);
     close->OnClick = [this](QObject* sender) { closeClick(sender); };
     SetPopupMenu(PopupMenu1);
+
+    FScreenWatch = new TScreenWatch(this);
+    FScreenWatch->OnChange = [this](QObject*) {
+        // The window manager may have moved the strip itself meanwhile.
+        ForgetFramePosition();
+        KeepOnScreen();
+    };
+}
+
+void TFMain::KeepOnScreen() {
+    const QPoint onScreen = KeptOnScreen(QRect(Left(), Top(), Width(), Height()));
+    SetLeft(onScreen.x());
+    SetTop(onScreen.y());
 }
 
 void TFMain::CreateParams(TCreateParams& Params) {
@@ -203,10 +216,9 @@ void TFMain::FormCreate(QObject*) {
     // A place that shows no pixel of the strip on any screen (a monitor
     // unplugged since the last close) would leave a program that cannot be
     // seen, reached or closed, with no taskbar entry to find it by. Only then
-    // does the strip move, onto the nearest screen.
-    const QPoint onScreen = KeptOnScreen(QRect(Left(), Top(), Width(), Height()));
-    SetLeft(onScreen.x());
-    SetTop(onScreen.y());
+    // does the strip move, onto the nearest screen; the same holds whenever
+    // the screens change while it runs.
+    KeepOnScreen();
     Timer1->SetInterval(static_cast<std::uint32_t>(
         ReadSetting(Reg, QStringLiteral("Interval"), &TRegistry::ReadInteger).value_or(1000)));
     // Without the key the form's own style stays.

@@ -6,6 +6,7 @@
 #include "forms/Form.h"
 #include "forms/Image.h"
 #include "forms/MenuItem.h"
+#include "forms/ScreenWatch.h"
 #include "forms/Timer.h"
 #include "registry/Registry.h"
 
@@ -53,6 +54,9 @@ protected:
 
 private:
     void LoadForm();
+    // Brings the strip onto the nearest screen when no pixel of it is on any
+    // screen; leaves it where it is otherwise.
+    void KeepOnScreen();
     // One open-read-close cycle of a statistics key; false when it does not
     // open. The key is closed also when the read fails.
     bool ReadStatistic(const QString& key, const QString& value, std::int32_t& sample);
@@ -65,6 +69,8 @@ private:
 
     bool Dragging = false;
     TPoint DragPoint;
+    // Screens plugged out, shrunk or rearranged while the strip runs.
+    TScreenWatch* FScreenWatch = nullptr;
     // The statistics values whose last read failed, already reported.
     QSet<QString> FUnreadableValues;
 };

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <chrono>
 #include <iostream>
 #include <optional>
 
@@ -71,9 +72,13 @@ int main(int argc, char** argv) {
     InstallHaltOnShutdown();
     PreferNativeWindowSystem();
     PreferLeanEventLoop();
-    if (const auto display = UnreachableDisplay(commandLine.Platform, commandLine.Display)) {
+    // Started with a desktop session, the program may come before the X
+    // server takes clients: it waits for a while, then gives up.
+    constexpr std::chrono::seconds DisplayPatience(10);
+    if (const auto display =
+            UnreachableDisplay(commandLine.Platform, commandLine.Display, DisplayPatience)) {
         texts.emplace(argc, argv);
-        std::cerr << DisplayProblemText(*display);
+        std::cerr << DisplayProblemText(*display, DisplayPatience.count());
         return 1;
     }
     // Qt takes its own options out of argv; anything left is no option of

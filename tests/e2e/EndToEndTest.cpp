@@ -6,18 +6,14 @@
 #include <QtTest>
 
 void EndToEndTest::UseSession(const QString& desktop) {
-    std::unique_ptr<X11Session>& session = FSessions[desktop];
-    if (!session) {
-        session = std::make_unique<X11Session>(desktop);
-    }
-    FSession = session.get();
+    FSession = &FSessions.Session(desktop);
     QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
 }
 
 void EndToEndTest::StopSessions() {
     DropProgram();
     FSession = nullptr;
-    FSessions.clear();
+    FSessions.Clear();
 }
 
 void EndToEndTest::NewHome() {

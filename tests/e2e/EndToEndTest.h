@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "DesktopSessions.h"
 #include "LumettaProcess.h"
 #include "X11Session.h"
 
@@ -11,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <map>
 #include <memory>
 
 // The base of every end-to-end test class: the desktop session, a HOME of
@@ -63,7 +63,7 @@ protected:
     // title as caption; empty after the timeout.
     QString ErrorBox() const;
 
-    std::map<QString, std::unique_ptr<X11Session>> FSessions;
+    DesktopSessions FSessions;
     X11Session* FSession = nullptr;
     std::unique_ptr<QTemporaryDir> FHome;
     std::unique_ptr<LumettaProcess> FLumetta;

@@ -6,17 +6,25 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <xcb/xcb.h>
 
 QStringList X11Session::WindowManagers() {
-    return {"openbox", "xfwm4", "metacity", "icewm"};
+    return {"openbox", "xfwm4", "metacity", "icewm", "kwin_x11", "mutter", "i3"};
+}
+
+QStringList X11Session::WaylandCompositors() {
+    return {"weston", "mutter-wayland", "kwin_wayland"};
 }
 
 namespace {
@@ -29,18 +37,113 @@ QStringList ManagerCommand(const QString& desktop) {
     if (desktop == QLatin1String("metacity")) {
         return {"metacity", "--no-composite", "--sm-disable"};
     }
+    if (desktop == QLatin1String("kwin_x11")) {
+        return {"kwin_x11", "--replace"};
+    }
+    if (desktop == QLatin1String("mutter")) {
+        // mutter 43 is always a compositing manager on X11.
+        return {"mutter", "--x11", "--replace", "--sm-disable"};
+    }
     return {desktop};
+}
+
+using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+
+// A connection of the harness's own to the display, with the cookie of the
+// server's authority file where it has one (mutter's XWayland wants it).
+Connection Connect(const QString& display, const QString& authorityFile) {
+    const QByteArray name = display.toLocal8Bit();
+    QFile file(authorityFile);
+    if (authorityFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return Connection(xcb_connect(name.constData(), nullptr), xcb_disconnect);
+    }
+    // Entries of family, address, display number, protocol name and data,
+    // each but the family a big-endian 16-bit length and that many bytes.
+    const QByteArray bytes = file.readAll();
+    qsizetype at = 0;
+    auto field = [&]() -> std::optional<QByteArray> {
+        if (at + 2 > bytes.size()) {
+            return std::nullopt;
+        }
+        const int length = (static_cast<uchar>(bytes[at]) << 8) | static_cast<uchar>(bytes[at + 1]);
+        at += 2;
+        if (at + length > bytes.size()) {
+            return std::nullopt;
+        }
+        at += length;
+        return bytes.mid(at - length, length);
+    };
+    const QByteArray number = name.mid(name.indexOf(':') + 1).split('.').value(0);
+    while (at + 2 <= bytes.size()) {
+        at += 2; // the family
+        const auto address = field();
+        const auto entryNumber = field();
+        auto protocol = field();
+        auto data = field();
+        if (!address || !entryNumber || !protocol || !data) {
+            break;
+        }
+        if ((entryNumber->isEmpty() || *entryNumber == number) &&
+            *protocol == "MIT-MAGIC-COOKIE-1") {
+            xcb_auth_info_t auth{static_cast<int>(protocol->size()), protocol->data(),
+                                 static_cast<int>(data->size()), data->data()};
+            return Connection(
+                xcb_connect_to_display_with_auth_info(name.constData(), &auth, nullptr),
+                xcb_disconnect);
+        }
+    }
+    return Connection(xcb_connect(name.constData(), nullptr), xcb_disconnect);
+}
+
+// The programs a desktop needs besides the tools.
+QStringList DesktopPrograms(const QString& desktop) {
+    if (desktop == QLatin1String("weston")) {
+        return {"weston", "Xwayland"};
+    }
+    if (desktop == QLatin1String("mutter-wayland")) {
+        return {"mutter", "Xwayland"};
+    }
+    if (desktop == QLatin1String("kwin_wayland")) {
+        return {"kwin_wayland", "Xwayland"};
+    }
+    return {"Xvfb", ManagerCommand(desktop).first()};
+}
+
+// The window managers that read their settings through a service on the
+// session bus and end, or lose their settings, without one.
+bool NeedsSessionBus(const QString& desktop) {
+    return desktop == QLatin1String("xfwm4") || desktop == QLatin1String("mutter") ||
+           desktop == QLatin1String("kwin_x11") || desktop == QLatin1String("mutter-wayland") ||
+           desktop == QLatin1String("kwin_wayland");
 }
 } // namespace
 
-X11Session::X11Session(const QString& desktop) : FDesktop(desktop) {
+int X11Session::FreeDisplayNumber() {
+    for (;;) {
+        const int number = QRandomGenerator::global()->bounded(100, 1000);
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) {
+            return number;
+        }
+    }
+}
+
+X11Session::X11Session(const QString& desktop, TScreen screen, int displayNumber)
+    : FDesktop(desktop), FScreen(screen) {
     if (!IsWayland() && !WindowManagers().contains(desktop)) {
         FError = QStringLiteral("no such desktop: %1").arg(desktop);
         return;
     }
     QStringList tools{"xdotool", "xprop", "xwininfo", "import", "xclip", "dbus-daemon"};
-    tools << (IsWayland() ? QStringList{"weston", "Xwayland"}
-                          : QStringList{"Xvfb", ManagerCommand(desktop).first()});
+    tools << DesktopPrograms(desktop);
+    if (screen == TScreen::Resizable) {
+        if (IsWayland()) {
+            FError = QStringLiteral("a resizable screen is for X window managers only");
+            return;
+        }
+        tools << "Xorg"
+              << "xrandr";
+    }
     for (const QString& tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             FError = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
@@ -48,7 +151,13 @@ X11Session::X11Session(const QString& desktop) : FDesktop(desktop) {
         }
     }
     if (IsWayland()) {
-        if (!StartWeston()) {
+        if (!(FDesktop == QLatin1String("weston") ? StartWeston() : StartWaylandSession())) {
+            Stop();
+        }
+        return;
+    }
+    if (displayNumber != 0) {
+        if (!StartOn(displayNumber)) {
             Stop();
         }
         return;
@@ -69,11 +178,33 @@ QProcessEnvironment X11Session::Environment() const {
     env.insert("DISPLAY", FDisplay);
     env.remove("QT_QPA_PLATFORM");
     env.remove("WAYLAND_DISPLAY");
+    if (!FXAuthority.isEmpty()) {
+        env.insert("XAUTHORITY", FXAuthority);
+    }
     if (IsWayland()) {
         env.insert("WAYLAND_DISPLAY", FWaylandDisplay);
         env.insert("XDG_RUNTIME_DIR", FRuntimeDir->path());
     }
     return env;
+}
+
+bool X11Session::StartBus() {
+    FBus = std::make_unique<QProcess>();
+    FBus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QString address;
+    WaitUntil(
+        [&] {
+            address += QString::fromUtf8(FBus->readAllStandardOutput());
+            return FBus->state() == QProcess::NotRunning || address.contains('\n');
+        },
+        30000);
+    if (!address.contains('\n')) {
+        FError = QStringLiteral("dbus-daemon did not start: %1")
+                     .arg(QString::fromUtf8(FBus->readAllStandardError()));
+        return false;
+    }
+    FBusAddress = address.trimmed();
+    return true;
 }
 
 bool X11Session::StartOn(int number) {
@@ -82,18 +213,7 @@ bool X11Session::StartOn(int number) {
         return false;
     }
     FDisplay = QStringLiteral(":%1").arg(number);
-    FServer = std::make_unique<QProcess>();
-    FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FServer->start("Xvfb",
-                   {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
-    const bool serverUp = WaitUntil(
-        [&] {
-            return FServer->state() == QProcess::NotRunning ||
-                   !Tool("xdpyinfo", {}, 5000).isEmpty();
-        },
-        30000);
-    if (!serverUp || FServer->state() != QProcess::Running) {
-        FError = QStringLiteral("Xvfb did not start on %1").arg(FDisplay);
+    if (!StartServer()) {
         return false;
     }
     QProcessEnvironment env = Environment();
@@ -102,31 +222,112 @@ bool X11Session::StartOn(int number) {
     env.insert("GSETTINGS_BACKEND", "memory");
     env.insert("NO_AT_BRIDGE", "1");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
-    if (FDesktop == QLatin1String("xfwm4")) {
+    if (NeedsSessionBus(FDesktop)) {
         // xfwm4 reads its settings through Xfconf, a service on the session
-        // bus, and ends without one: a bus of its own, which takes the
-        // service with it when it ends.
-        FBus = std::make_unique<QProcess>();
-        FBus->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        QString address;
-        WaitUntil(
-            [&] {
-                address += QString::fromUtf8(FBus->readAllStandardOutput());
-                return FBus->state() == QProcess::NotRunning || address.contains('\n');
-            },
-            30000);
-        if (!address.contains('\n')) {
-            FError = QStringLiteral("dbus-daemon did not start: %1")
-                         .arg(QString::fromUtf8(FBus->readAllStandardError()));
+        // bus, and ends without one; KWin and mutter offer their own services
+        // there. A bus of its own takes the services with it when it ends.
+        if (!StartBus()) {
             return false;
         }
-        env.insert("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", FBusAddress);
+    }
+    if (FDesktop == QLatin1String("kwin_x11")) {
+        // Without the compositor, as the other managers run: screenshots
+        // read the root window.
+        env.insert("KWIN_COMPOSE", "N");
+    }
+    if (FDesktop == QLatin1String("i3")) {
+        // i3's own default configuration (its bar at the bottom), as a
+        // user has it once i3's first-start wizard has written it; without
+        // a file there the wizard would come up as a window of its own.
+        FManagerHome = std::make_unique<QTemporaryDir>();
+        const QString config = FManagerHome->filePath(".config/i3/config");
+        if (!QDir().mkpath(QFileInfo(config).path()) || !QFile::copy("/etc/i3/config", config)) {
+            FError = QStringLiteral("cannot copy i3's default configuration /etc/i3/config");
+            return false;
+        }
+        env.insert("HOME", FManagerHome->path());
+        env.remove("XDG_CONFIG_HOME");
     }
     FWindowManager = std::make_unique<QProcess>();
     FWindowManager->setProcessEnvironment(env);
     const QStringList command = ManagerCommand(FDesktop);
     FWindowManager->start(command.first(), command.mid(1));
     return WaitForWindowManager(*FWindowManager, 30000);
+}
+
+bool X11Session::StartServer() {
+    FServer = std::make_unique<QProcess>();
+    QString program = QStringLiteral("Xvfb");
+    if (FScreen == TScreen::Fixed) {
+        FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FServer->start(program,
+                       {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
+    } else {
+        // The dummy driver shows the modes of its monitor; without input
+        // devices of its own, as XTEST gives the tests theirs, and on no
+        // virtual terminal.
+        program = QStringLiteral("Xorg");
+        FServerDir = std::make_unique<QTemporaryDir>();
+        const QString config = FServerDir->filePath("xorg.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("Section \"ServerFlags\"\n"
+                       "  Option \"AutoAddDevices\" \"false\"\n"
+                       "  Option \"AutoEnableDevices\" \"false\"\n"
+                       "  Option \"DontVTSwitch\" \"true\"\n"
+                       "EndSection\n"
+                       "Section \"Device\"\n"
+                       "  Identifier \"dummy\"\n"
+                       "  Driver \"dummy\"\n"
+                       "  VideoRam 16384\n"
+                       "EndSection\n"
+                       "Section \"Monitor\"\n"
+                       "  Identifier \"monitor\"\n"
+                       "  HorizSync 5.0 - 1000.0\n"
+                       "  VertRefresh 5.0 - 200.0\n"
+                       "  Modeline \"1024x768\" 18.71 1024 1056 1120 1152 768 786 789 807\n"
+                       "  Modeline \"800x600\" 11.58 800 832 880 912 600 616 619 634\n"
+                       "  Modeline \"640x480\" 7.43 640 672 704 736 480 492 495 509\n"
+                       "EndSection\n"
+                       "Section \"Screen\"\n"
+                       "  Identifier \"screen\"\n"
+                       "  Device \"dummy\"\n"
+                       "  Monitor \"monitor\"\n"
+                       "  DefaultDepth 24\n"
+                       "  SubSection \"Display\"\n"
+                       "    Depth 24\n"
+                       "    Modes \"1024x768\" \"800x600\" \"640x480\"\n"
+                       "    Virtual 1024 768\n"
+                       "  EndSubSection\n"
+                       "EndSection\n") < 0) {
+            FError = QStringLiteral("cannot write %1").arg(config);
+            return false;
+        }
+        file.close();
+        FServer->setStandardOutputFile(QProcess::nullDevice());
+        FServer->setStandardErrorFile(FServerDir->filePath("xorg.err"));
+        FServer->start(program,
+                       {FDisplay, "-config", config, "-logfile", FServerDir->filePath("xorg.log"),
+                        "-noreset", "-nolisten", "tcp", "-dpi", "96", "-novtswitch", "-sharevts"});
+    }
+    const bool serverUp = WaitUntil(
+        [&] {
+            return FServer->state() == QProcess::NotRunning ||
+                   !Tool("xdpyinfo", {}, 5000).isEmpty();
+        },
+        30000);
+    if (!serverUp || FServer->state() != QProcess::Running) {
+        FError = QStringLiteral("%1 did not start on %2").arg(program, FDisplay);
+        return false;
+    }
+    return true;
+}
+
+bool X11Session::ResizeScreen(const QSize& size) const {
+    const QString mode = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    Tool("xrandr", {"-s", mode});
+    return WaitUntil([&] { return WindowRect("root").size() == size; }, 10000);
 }
 
 bool X11Session::WaitForWindowManager(const QProcess& process, int timeoutMs) {
@@ -186,6 +387,93 @@ bool X11Session::StartWeston() {
     return WaitForWindowManager(*FWindowManager, 60000);
 }
 
+bool X11Session::StartWaylandSession() {
+    FRuntimeDir = std::make_unique<QTemporaryDir>();
+    QFile::setPermissions(FRuntimeDir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    FWaylandDisplay = QStringLiteral("wayland-lumetta");
+    if (!StartBus()) {
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", FRuntimeDir->path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", FBusAddress);
+    env.insert("GSETTINGS_BACKEND", "memory");
+    env.insert("NO_AT_BRIDGE", "1");
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"}) {
+        env.remove(name);
+    }
+    // Both compositors choose the X display for XWayland themselves and hand
+    // it, with its authority file, to the session's first program: that
+    // program writes them down for the harness and lasts as long as the
+    // compositor.
+    const QString sessionFile = FRuntimeDir->filePath("session.env");
+    const QString session =
+        QStringLiteral(
+            "env > %1.new && mv %1.new %1; while kill -0 $PPID 2>/dev/null; do sleep 1; done")
+            .arg(sessionFile);
+    FWindowManager = std::make_unique<QProcess>();
+    FWindowManager->setProcessChannelMode(QProcess::MergedChannels);
+    if (FDesktop == QLatin1String("mutter-wayland")) {
+        FWindowManager->setProcessEnvironment(env);
+        FWindowManager->start("mutter",
+                              {"--wayland", "--headless", "--virtual-monitor", "1024x768",
+                               "--wayland-display=" + FWaylandDisplay, "--", "sh", "-c", session});
+    } else {
+        const QStringList arguments{"--virtual",
+                                    "--xwayland",
+                                    "--socket",
+                                    FWaylandDisplay,
+                                    "--width",
+                                    "1024",
+                                    "--height",
+                                    "768",
+                                    "--no-lockscreen",
+                                    "--no-global-shortcuts",
+                                    "--no-kactivities",
+                                    "--exit-with-session",
+                                    "sh -c '" + session + "'"};
+        FWindowManager->setProcessEnvironment(env);
+        FWindowManager->start("kwin_wayland", arguments);
+        if (!FWindowManager->waitForStarted(10000)) {
+            // kwin_wayland carries a file capability (cap_sys_resource, to
+            // raise its own limits) that a container's bounding set may
+            // lack, and then the kernel refuses to run it at all. Through
+            // the dynamic loader it runs without; KWin then has to be told
+            // that its own platform plugin is meant, as it checks its
+            // program's name.
+            env.insert("KWIN_FORCE_OWN_QPA", "1");
+            FWindowManager->setProcessEnvironment(env);
+            FWindowManager->start("/lib64/ld-linux-x86-64.so.2",
+                                  QStringList{QStandardPaths::findExecutable("kwin_wayland")} +
+                                      arguments);
+        }
+    }
+    QString sessionEnvironment;
+    const bool up = WaitUntil(
+        [&] {
+            QFile file(sessionFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                sessionEnvironment = QString::fromUtf8(file.readAll());
+            }
+            return FWindowManager->state() == QProcess::NotRunning || !sessionEnvironment.isEmpty();
+        },
+        60000);
+    auto variable = [&](const QString& name) {
+        const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
+                                      QRegularExpression::MultilineOption);
+        return line.match(sessionEnvironment).captured(1);
+    };
+    FDisplay = variable("DISPLAY");
+    FXAuthority = variable("XAUTHORITY");
+    if (!up || FDisplay.isEmpty()) {
+        FError = QStringLiteral("%1 did not start XWayland: %2")
+                     .arg(FDesktop, QString::fromUtf8(FWindowManager->readAll()));
+        return false;
+    }
+    return WaitForWindowManager(*FWindowManager, 60000);
+}
+
 void X11Session::Stop() {
     for (auto* process : {FWindowManager.get(), FServer.get(), FBus.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
@@ -200,6 +488,8 @@ void X11Session::Stop() {
     FServer.reset();
     FBus.reset();
     FRuntimeDir.reset();
+    FManagerHome.reset();
+    FServerDir.reset();
 }
 
 X11Session::~X11Session() {
@@ -233,7 +523,9 @@ QImage X11Session::Screenshot(const QString& windowId) const {
 }
 
 QRect X11Session::WindowRect(const QString& windowId) const {
-    const QString info = Tool("xwininfo", {"-id", windowId});
+    const QString info =
+        Tool("xwininfo", windowId == QLatin1String("root") ? QStringList{"-root"}
+                                                           : QStringList{"-id", windowId});
     auto field = [&](const QString& name) {
         const QRegularExpression re(QRegularExpression::escape(name) + R"(:\s*(-?\d+))");
         return re.match(info).captured(1).toInt();
@@ -257,9 +549,7 @@ QRect X11Session::FrameRect(const QString& windowId) const {
 }
 
 bool X11Session::StackedAbove(const QString& windowId, const QString& belowId) const {
-    const QByteArray display = FDisplay.toLocal8Bit();
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.constData(), nullptr), xcb_disconnect);
+    const Connection connection = Connect(FDisplay, FXAuthority);
     if (xcb_connection_has_error(connection.get())) {
         return false;
     }
@@ -369,9 +659,7 @@ QStringList X11Session::VisibleWindowsOfPid(qint64 pid) const {
 }
 
 bool X11Session::RequestClose(const QStringList& windowIds) const {
-    const QByteArray display = FDisplay.toLocal8Bit();
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.constData(), nullptr), xcb_disconnect);
+    const Connection connection = Connect(FDisplay, FXAuthority);
     if (xcb_connection_has_error(connection.get())) {
         return false;
     }
@@ -397,7 +685,7 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = id.toUInt(nullptr, 0);
-        if (IsWayland()) {
+        if (FDesktop == QLatin1String("weston")) {
             // Weston's window manager takes no _NET_CLOSE_WINDOW; its close
             // button sends the window the request that any manager sends.
             message.type = protocols;
@@ -423,9 +711,8 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
 }
 
 void X11Session::ParkPointer() const {
-    // XTEST input makes XWayland abort here, and Weston's headless backend
-    // shows no pointer that could cover anything.
-    if (!IsWayland()) {
+    // Weston's headless backend shows no pointer that could cover anything.
+    if (TakesSyntheticInput()) {
         Tool("xdotool", {"mousemove", "1000", "750"});
     }
 }

@@ -10,14 +10,27 @@
 #include <memory>
 
 // A virtual desktop private to one test program: Xvfb with a real window
-// manager (openbox unless another is named: xfwm4, metacity, icewm), or a
-// Wayland session ("weston": Weston's headless backend with XWayland, whose
-// own window manager handles X clients). The tools a person's hands would be:
-// xdotool for the mouse and keyboard, xprop and xwininfo for what the window
-// manager sees, import for screenshots, xclip for the clipboard.
+// manager (openbox unless another is named: xfwm4, metacity, icewm, kwin_x11,
+// mutter, i3), or a Wayland session with XWayland, whose compositor's own
+// window manager handles X clients ("weston": Weston's headless backend;
+// "mutter-wayland": GNOME's mutter, headless with a virtual monitor;
+// "kwin_wayland": KDE's KWin on a virtual framebuffer). The tools a person's
+// hands would be: xdotool for the mouse and keyboard, xprop and xwininfo for
+// what the window manager sees, import for screenshots, xclip for the
+// clipboard.
 class X11Session {
 public:
-    explicit X11Session(const QString& desktop = QStringLiteral("openbox"));
+    // A fixed screen is Xvfb's; a resizable one is Xorg's with the dummy
+    // video driver (X window managers only), whose sizes xrandr switches
+    // between as a person's display settings do: Xvfb (21.1) cannot change
+    // its size through RandR.
+    enum class TScreen { Fixed, Resizable };
+    // displayNumber: the X display to start on, for a program started before
+    // its server; 0 for any free one.
+    explicit X11Session(const QString& desktop = QStringLiteral("openbox"),
+                        TScreen screen = TScreen::Fixed, int displayNumber = 0);
+    // A display number that no server uses now.
+    static int FreeDisplayNumber();
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -27,12 +40,21 @@ public:
     QString Display() const { return FDisplay; }
     QString Desktop() const { return FDesktop; }
     // Whether the X server is XWayland under a Wayland compositor.
-    bool IsWayland() const { return FDesktop == QLatin1String("weston"); }
-    // The X window managers this harness can start, openbox first; the
-    // Wayland session is "weston".
+    bool IsWayland() const { return WaylandCompositors().contains(FDesktop); }
+    // Whether input sent through XTEST (xdotool) reaches the programs. It does
+    // on every X server here but Weston's XWayland, which has no input
+    // devices on the headless backend and aborts on XTEST input (22.1).
+    static bool TakesSyntheticInput(const QString& desktop) {
+        return desktop != QLatin1String("weston");
+    }
+    bool TakesSyntheticInput() const { return TakesSyntheticInput(FDesktop); }
+    // The X window managers this harness can start, openbox first.
     static QStringList WindowManagers();
+    // The Wayland sessions with XWayland this harness can start, Weston first.
+    static QStringList WaylandCompositors();
     // What a program started on this desktop finds in its environment:
-    // DISPLAY, and on the Wayland session WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
+    // DISPLAY (and XAUTHORITY where the server wants it), and on a Wayland
+    // session WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
     QProcessEnvironment Environment() const;
 
     // Runs a tool on this display and returns what it printed; empty on failure.
@@ -40,7 +62,8 @@ public:
     // The screen, or what of a window is on the screen.
     QImage Screenshot(const QString& windowId = QStringLiteral("root")) const;
 
-    // The rectangle of a window on the screen, as the X server has it.
+    // The rectangle of a window on the screen, as the X server has it; "root"
+    // is the whole screen.
     QRect WindowRect(const QString& windowId) const;
     // The same with the frame the window manager draws around it.
     QRect FrameRect(const QString& windowId) const;
@@ -59,6 +82,11 @@ public:
     // The window's title (WM_NAME) as it is, letter case included.
     QString WindowName(const QString& windowId) const;
 
+    // Switches a resizable screen to one of its sizes, 1024x768 (the size
+    // it starts with), 800x600 or 640x480; true once the server has the new
+    // size.
+    bool ResizeScreen(const QSize& size) const;
+
     // Moves the pointer away from where the program's windows come up, so
     // that no hint window covers them in a screenshot.
     void ParkPointer() const;
@@ -76,16 +104,33 @@ public:
 
 private:
     bool StartOn(int displayNumber);
+    // Starts the X server on the display: Xvfb, or Xorg with the dummy driver.
+    bool StartServer();
     bool StartWeston();
+    // mutter or KWin as a Wayland compositor that starts XWayland itself and
+    // runs a session command, which tells the harness the X display.
+    bool StartWaylandSession();
+    // A session bus of its own, as a desktop session has; false when none
+    // could be started.
+    bool StartBus();
     bool WaitForWindowManager(const QProcess& process, int timeoutMs);
     void Stop();
 
     QString FError;
     QString FDesktop;
+    TScreen FScreen = TScreen::Fixed;
+    // The dummy driver's configuration and the server's log.
+    std::unique_ptr<QTemporaryDir> FServerDir;
     QString FDisplay;
     // The Wayland session's runtime folder and socket name.
     std::unique_ptr<QTemporaryDir> FRuntimeDir;
     QString FWaylandDisplay;
+    // The X server's authority file, where it wants one.
+    QString FXAuthority;
+    // A HOME of the window manager's own, for one that reads its settings
+    // from there.
+    std::unique_ptr<QTemporaryDir> FManagerHome;
+    QString FBusAddress;
     std::unique_ptr<QProcess> FServer;
     std::unique_ptr<QProcess> FWindowManager;
     // A session bus, for a window manager that needs one.

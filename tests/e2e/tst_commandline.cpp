@@ -130,7 +130,8 @@ private slots:
     }
 
     // One line naming the display, exit code 1, and no abort: Qt's own
-    // failure would end the process with a signal and a core.
+    // failure would end the process with a signal and a core. A display that
+    // is named is waited for first, as a server that is starting comes soon.
     void missingDisplayIsOneLine_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("displayVariable");
@@ -139,14 +140,17 @@ private slots:
         QTest::newRow("DISPLAY not set")
             << QStringList{} << QString() << "lumetta: no display: DISPLAY is not set\n";
         QTest::newRow("DISPLAY without a server")
-            << QStringList{} << free << "lumetta: cannot open display " + free + "\n";
-        QTest::newRow("-display without a server") << QStringList{"-display", free} << QString()
-                                                   << "lumetta: cannot open display " + free + "\n";
+            << QStringList{} << free
+            << "lumetta: cannot open display " + free + " (waited 10 seconds)\n";
+        QTest::newRow("-display without a server")
+            << QStringList{"-display", free} << QString()
+            << "lumetta: cannot open display " + free + " (waited 10 seconds)\n";
         QTest::newRow("--display wins over DISPLAY")
             << QStringList{"--display", free} << QStringLiteral(":0")
-            << "lumetta: cannot open display " + free + "\n";
-        QTest::newRow("xcb named") << QStringList{"-platform", "xcb"} << free
-                                   << "lumetta: cannot open display " + free + "\n";
+            << "lumetta: cannot open display " + free + " (waited 10 seconds)\n";
+        QTest::newRow("xcb named")
+            << QStringList{"-platform", "xcb"} << free
+            << "lumetta: cannot open display " + free + " (waited 10 seconds)\n";
     }
     void missingDisplayIsOneLine() {
         QFETCH(QStringList, arguments);

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The strip's window state under every X window manager the harness knows:
-// the same tests under each in turn (the global data rows). What a window
-// manager may decide for itself (placing, activating, framing, stacking,
-// keeping the taskbar state) is checked here; the finer window behaviour is
-// tested under openbox alone in tst_window and tst_options, and the Wayland
-// session in tst_wayland.
+// The strip's window state under every X window manager the harness knows,
+// and on the Wayland sessions whose XWayland takes input as an X server does
+// (GNOME's mutter and KDE's KWin): the same tests under each in turn (the
+// global data rows). What a window manager may decide for itself (placing,
+// activating, framing, stacking, keeping the taskbar state) is checked here;
+// the finer window behaviour is tested under openbox alone in tst_window and
+// tst_options, and what every Wayland session offers in tst_wayland.
 
 #include "EndToEndTest.h"
 #include "support/Check.h"
@@ -13,9 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 
 namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
@@ -121,10 +122,14 @@ class TestDesktops : public EndToEndTest {
 
 private slots:
     void initTestCase_data() {
-        QTest::addColumn<QString>("desktop");
-        for (const QString& desktop : X11Session::WindowManagers()) {
-            QTest::newRow(qPrintable(desktop)) << desktop;
+        QStringList desktops;
+        for (const QString& desktop :
+             X11Session::WindowManagers() + X11Session::WaylandCompositors()) {
+            if (X11Session::TakesSyntheticInput(desktop)) {
+                desktops << desktop;
+            }
         }
+        DesktopSessions::AddRows(desktops);
     }
     // One session per desktop, started when its first test runs and kept for
     // the others: Qt Test runs each test function under every row in turn.
@@ -170,6 +175,28 @@ private slots:
         }
         CHECKED(CloseThroughMenu());
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"fsStayOnTop\"=dword:00000000\n"));
+    }
+
+    // Another program's window, brought up and activated over the strip's
+    // place, stays below it: under a tiling manager it fills the screen.
+    void stripStaysAboveAnActivatedWindow() {
+        CHECKED(StartLumetta(QPoint(100, 50)));
+        QProcess other;
+        other.setProcessEnvironment(FSession->Environment());
+        other.start("xlogo", {"-geometry", "300x200+50+20"});
+        QVERIFY(other.waitForStarted());
+        const auto stop = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished();
+        });
+        // xlogo names no process on its window, only itself.
+        const QString otherId = FSession->FindWindow("xlogo");
+        QVERIFY(!otherId.isEmpty());
+        QTRY_VERIFY(FSession->FrameRect(otherId).intersects(QRect(100, 50, 210, 18)));
+        Xdotool({"windowactivate", otherId});
+        QTRY_COMPARE(FSession->ActiveWindow(), otherId);
+        QTRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
+        CHECKED(VerifyStrip(QPoint(100, 50), true));
     }
 
     void ordinaryWindowAtStartIsStillOffTheTaskbar() {

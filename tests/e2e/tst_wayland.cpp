@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The real binary on a Wayland session: Weston's headless backend with
-// XWayland, the program started with both WAYLAND_DISPLAY and DISPLAY set and
-// no platform chosen for it. Weston's headless backend has no input devices,
-// and input sent through XTEST ends XWayland (22.1) on this system, so
-// nothing here is driven by the mouse or keyboard: the session's own close
-// request ends the program, as Weston's close button would.
+// The real binary on each Wayland session, in turn (the global data rows):
+// Weston's headless backend, GNOME's mutter headless with a virtual monitor
+// and KDE's KWin on a virtual framebuffer, each with XWayland, the program
+// started with both WAYLAND_DISPLAY and DISPLAY set and no platform chosen for
+// it. Nothing here is driven by the mouse or keyboard, as Weston's XWayland
+// takes no input through XTEST: the session's own close request ends the
+// program, as a close button would. The sessions that do take it run the
+// whole window test in tst_desktops.
 
+#include "DesktopSessions.h"
 #include "LumettaProcess.h"
 #include "support/Check.h"
 #include "support/Files.h"
@@ -24,17 +27,20 @@ const QRgb Red = qRgb(255, 0, 0);
 class TestWayland : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<X11Session> FSession;
+    // One session per compositor, started when its first test runs.
+    DesktopSessions FSessions;
+    X11Session* FSession = nullptr;
     std::unique_ptr<QTemporaryDir> FHome;
 
 private slots:
-    void initTestCase() {
-        FSession = std::make_unique<X11Session>(QStringLiteral("weston"));
+    void initTestCase_data() { DesktopSessions::AddRows(X11Session::WaylandCompositors()); }
+    void init() {
+        FSession = &FSessions.Current();
         QVERIFY2(FSession->Error().isEmpty(), qPrintable(FSession->Error()));
+        FHome = std::make_unique<QTemporaryDir>();
     }
-    void init() { FHome = std::make_unique<QTemporaryDir>(); }
     void cleanup() { FHome.reset(); }
-    void cleanupTestCase() { FSession.reset(); }
+    void cleanupTestCase() { FSessions.Clear(); }
 
     // Its window is an X window, so the program chose XWayland itself.
     void stripShowsThroughXWayland() {

@@ -68,9 +68,9 @@ See lumetta(1) for more.
 </translation>
     </message>
     <message>
-        <source>lumetta: cannot open display %1
+        <source>lumetta: cannot open display %1 (waited %2 seconds)
 </source>
-        <translation>lumetta: cannot open display %1
+        <translation>lumetta: cannot open display %1 (waited %2 seconds)
 </translation>
     </message>
 </context>

@@ -9,7 +9,9 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QWindow>
+#include <algorithm>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -28,6 +30,15 @@ QPoint TForm::FramePosition() const {
 void TForm::MoveFrame(const QPoint& position) {
     FFramePos = position;
     FFramePosKnown = isVisible();
+    if (isVisible()) {
+        // A drag asks for a place with every mouse move; a window system that
+        // never reports some of them must not let the list grow for ever.
+        constexpr std::size_t Unreported = 64;
+        if (FRequestedPositions.size() == Unreported) {
+            FRequestedPositions.pop_front();
+        }
+        FRequestedPositions.push_back(position);
+    }
     // On a shown window straight to the window: QWidget::move compares with
     // Qt's idea of the place, which may be stale (seen with Qt 6.4).
     if (QWindow* window = windowHandle(); window && isVisible()) {
@@ -120,6 +131,12 @@ Qt::WindowFlags TForm::WindowFlagsFor(const TCreateParams& params) const {
     flags |= (params.Style & WS_POPUP) ? Qt::Tool : Qt::Window;
     if ((params.Style & (WS_BORDER | WS_DLGFRAME)) == 0) {
         flags |= Qt::FramelessWindowHint;
+        // A borderless popup has its exact size and place or is of no use:
+        // where the window manager would impose a size of its own, the
+        // window goes without the manager, as menus do.
+        if ((params.Style & WS_POPUP) && WindowManagerResizesSmallWindows()) {
+            flags |= Qt::X11BypassWindowManagerHint;
+        }
     } else {
         flags |= Qt::CustomizeWindowHint;
         if ((params.Style & WS_CAPTION) == WS_CAPTION) {
@@ -276,6 +293,19 @@ bool TForm::event(QEvent* event) {
     case QEvent::Show:
     case QEvent::NonClientAreaMouseButtonPress:
         ForgetFramePosition();
+        FRequestedPositions.clear();
+        break;
+    case QEvent::Move:
+        if (isVisible()) {
+            const QPoint at = static_cast<QMoveEvent*>(event)->pos();
+            const auto own = std::find(FRequestedPositions.begin(), FRequestedPositions.end(), at);
+            if (own == FRequestedPositions.end()) {
+                ForgetFramePosition();
+                FRequestedPositions.clear();
+            } else {
+                FRequestedPositions.erase(FRequestedPositions.begin(), own + 1);
+            }
+        }
         break;
     default:
         break;

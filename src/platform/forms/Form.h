@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include <QMenu>
@@ -125,6 +126,12 @@ private:
     // again when the user may have moved the window by other means.
     mutable QPoint FFramePos;
     mutable bool FFramePosKnown = false;
+    // The places this program asked for that the window system has not yet
+    // reported back as moves. A move to any other place is the window
+    // manager's own (it keeps windows on a screen that shrank, or a person
+    // moved the window with its keys), and the next Left or Top asks the X
+    // server again.
+    std::deque<QPoint> FRequestedPositions;
     TFormStyle FFormStyle = fsNormal;
     TBorderStyle FBorderStyle = bsSingle;
     QPointer<QMenu> FPopupMenu;

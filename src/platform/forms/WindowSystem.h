@@ -3,6 +3,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +29,14 @@ void PreferLeanEventLoop();
 // Whether Qt is about to use the native window system and cannot reach its
 // display: then that display's name ("" when none is set at all), else
 // nothing. Qt 6.4 aborts the process, and leaves a core, when its X11
-// platform finds no display, so the entry point asks first. platformOption and
-// displayOption are the values of Qt's -platform and -display options, empty
-// when not given. Call after PreferNativeWindowSystem.
+// platform finds no display, so the entry point asks first. A display that
+// is named but not there is asked for again until patience runs out: at a
+// session's start the program may come before the server takes clients.
+// platformOption and displayOption are the values of Qt's -platform and
+// -display options, empty when not given. Call after PreferNativeWindowSystem.
 std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption);
+                                              std::string_view displayOption,
+                                              std::chrono::milliseconds patience);
 
 // Keeps a top-level window off the taskbar and the pager (on X11
 // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, which Qt 6.4 does
@@ -41,6 +45,14 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
 // Does nothing where the window is not on the native window system's screen,
 // as on Qt's offscreen platform, or before its native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
+
+// Whether the window manager gives every window it manages a size of its
+// own choosing, whatever the window asks: on X11, i3 floats a fixed-size
+// tool window and honours its want of no border, but makes it at least 75 by
+// 50 pixels (i3 4.22 with its default configuration). A borderless strip
+// then keeps its size and place only outside the window manager's care, as
+// menus are. False elsewhere, and before the window system is connected.
+bool WindowManagerResizesSmallWindows();
 
 // Asks the window manager to activate a shown window as a person's request,
 // which it grants even where it refuses an application's; elsewhere, Qt's own

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -96,10 +97,12 @@ void SetSkipTaskbarAndPager(QWidget* window) {
         return;
     }
 
-    if (!window->isVisible()) {
+    if (!window->isVisible() || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
         // Before the window is mapped its state is the client's own: the
         // window manager reads it when it takes the window, whether or not it
-        // activates it, and Qt (6.4) adds its own states to what it finds.
+        // activates it, and Qt (6.4) adds its own states to what it finds. A
+        // window that no manager takes keeps its own state throughout, and no
+        // taskbar lists it anyway; Qt rewrites the state when it maps it.
         std::vector<xcb_atom_t> atoms;
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
@@ -137,6 +140,38 @@ void SetSkipTaskbarAndPager(QWidget* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
+}
+
+bool WindowManagerResizesSmallWindows() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) {
+        return false;
+    }
+    // The window manager names itself on the window that the root's
+    // _NET_SUPPORTING_WM_CHECK leads to.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto property = [connection](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
+        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> reply(
+            xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, window, name, type, 0, 64), nullptr),
+            std::free);
+        QByteArray value;
+        if (reply) {
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               xcb_get_property_value_length(reply.get()));
+        }
+        return value;
+    };
+    const QByteArray check =
+        property(root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t)) {
+        return false;
+    }
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    std::memcpy(&manager, check.constData(), sizeof manager);
+    return property(manager, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING")) ==
+           QByteArrayLiteral("i3");
 }
 
 void ActivateWindow(QWidget* window) {
@@ -196,7 +231,8 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
 }
 
 std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption) {
+                                              std::string_view displayOption,
+                                              std::chrono::milliseconds patience) {
     const std::string platform = !platformOption.empty()
                                      ? std::string(platformOption)
                                      : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();
@@ -214,10 +250,18 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
     if (display.empty()) {
         return display;
     }
-    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
-        xcb_connect(display.c_str(), nullptr), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get())) {
-        return display;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+            xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+        if (!xcb_connection_has_error(connection.get())) {
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return display;
+        }
+        // A server that is starting takes clients within moments; asking ten
+        // times a second costs nothing meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/Exception.h"
+#include "registry/DynData.h"
 #include "registry/Registry.h"
 #include "stats/PerfStats.h"
 #include "support/Files.h"
@@ -368,6 +369,40 @@ private slots:
         QCOMPARE(other.ReadInteger(QStringLiteral("Str")), 5);
         QCOMPARE(Outcome(other, QStringLiteral("ReadString"), QStringLiteral("Str"), 0),
                  "! " + BadType(QStringLiteral("Str")));
+    }
+
+    // The statistics' keys and values are found in any letter case, as
+    // Qt's case-insensitive comparison has it (Unicode case folding, which
+    // takes the Kelvin sign for a k), and only under their exact names.
+    void dynDataNamesIgnoreCase_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("key"); // -1: none
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("isValue");
+        QTest::newRow("as written")
+            << "PerfStats\\StatData" << int(TDynDataKey::StatData) << "KERNEL\\RIREzura" << true;
+        QTest::newRow("lower case")
+            << "perfstats\\startstat" << int(TDynDataKey::StartStat) << "vmm\\cpgfree" << true;
+        QTest::newRow("upper case")
+            << "PERFSTATS\\STOPSTAT" << int(TDynDataKey::StopStat) << "KERNEL\\RIREZURA" << true;
+        QTest::newRow("Kelvin sign") << "PerfStats\\StatData" << int(TDynDataKey::StatData)
+                                     << QStringLiteral("\u212AERNEL\\RIREzura") << true;
+        QTest::newRow("one letter short") << "PerfStats\\StatDat" << -1 << "VMM\\cpgFre" << false;
+        QTest::newRow("one letter more")
+            << "PerfStats\\StatDatas" << -1 << "VMM\\cpgFreee" << false;
+        QTest::newRow("same length, other name")
+            << "PerfStats\\StatDatu" << -1 << "VMM\\cpgFrea" << false;
+        QTest::newRow("full-width letter") << QStringLiteral("PerfStats\\StatDat\uFF41") << -1
+                                           << QStringLiteral("VMM\\cpgFre\uFF45") << false;
+    }
+    void dynDataNamesIgnoreCase() {
+        QFETCH(QString, path);
+        QFETCH(int, key);
+        QFETCH(QString, value);
+        QFETCH(bool, isValue);
+        const std::optional<TDynDataKey> found = DynDataKey(path);
+        QCOMPARE(found ? int(*found) : -1, key);
+        QCOMPARE(IsDynDataValue(value), isValue);
     }
 };
 

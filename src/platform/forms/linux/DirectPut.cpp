@@ -42,13 +42,30 @@ xcb_connection_t* Unsent = nullptr;
 template <class T> using TReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The connection of Qt's xcb platform, or nothing: Qt's offscreen platform
-// also answers to the X11 interface (Qt 6.4), without a connection.
+// also answers to the X11 interface (Qt 6.4), without a connection. Looked up
+// once per application, as the lookup goes through the platform plugin's
+// interfaces by name.
 xcb_connection_t* ConnectionOf(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window->isVisible() || !window->windowHandle()) {
+    static const QGuiApplication* lookedUpFor = nullptr;
+    static xcb_connection_t* connection = nullptr;
+    if (lookedUpFor != qGuiApp) {
+        lookedUpFor = qGuiApp;
+        auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        connection = x11 ? x11->connection() : nullptr;
+        if (qGuiApp) {
+            QObject::connect(qGuiApp, &QObject::destroyed, [] {
+                lookedUpFor = nullptr;
+                connection = nullptr;
+                Targets.clear();
+                Contexts.clear();
+            });
+        }
+    }
+    if (!connection || !window->isVisible() || !window->windowHandle()) {
         return nullptr;
     }
-    return x11->connection();
+    return connection;
 }
 
 const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) {

@@ -248,6 +248,14 @@ private slots:
             << cu << false << "" << Key << false << false << "" << false;
         row("empty segment") << cu << true << ""
                              << "Software\\\\qel" << false << false << "" << false;
+        row("empty first segment") << cu << true << ""
+                                   << "\\\\Software" << false << false << "" << false;
+        row("empty last segment") << cu << true << ""
+                                  << "Software\\\\" << false << false << "" << false;
+        row("line break in a key") << cu << true << ""
+                                   << "Soft\nware\\qel" << false << false << "" << false;
+        row("carriage return in a key") << cu << true << ""
+                                        << "Software\\qel\r" << false << false << "" << false;
         row("relative to the open key") << cu << true << "Software"
                                         << "qel\\RIREzura" << false << true << Key << false;
         row("backslash means from the root")

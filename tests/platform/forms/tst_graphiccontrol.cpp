@@ -27,6 +27,19 @@ protected:
     }
 };
 
+// Shows the parent with the control at (5, 3), 4 by 2, opaque, and lets Qt
+// paint it; false when the window never showed.
+bool ShowOpaque(Backdrop& parent, Probe& control) {
+    control.SetBounds(5, 3, 4, 2);
+    control.SetControlStyle(csOpaque);
+    parent.show();
+    if (!QTest::qWaitForWindowExposed(&parent)) {
+        return false;
+    }
+    Settle();
+    return true;
+}
+
 } // namespace
 
 class TestGraphicControl : public QObject {
@@ -116,11 +129,7 @@ private slots:
     void erasingRequestOfAnOpaqueControl() {
         Backdrop parent(QSize(40, 20));
         Probe control(&parent);
-        control.SetBounds(5, 3, 4, 2);
-        control.SetControlStyle(csOpaque);
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        Settle();
+        QVERIFY(ShowOpaque(parent, control));
         parent.painted = QRegion();
 
         control.SetControlStyle(control.ControlStyle() & ~TControlStyle(csOpaque));
@@ -184,11 +193,7 @@ private slots:
     void copyNowLeavesTheDrawingToThePaintOffTheWindowSystem() {
         Backdrop parent(QSize(40, 20));
         Probe control(&parent);
-        control.SetBounds(5, 3, 4, 2);
-        control.SetControlStyle(csOpaque);
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        Settle();
+        QVERIFY(ShowOpaque(parent, control));
         QVERIFY(!CanPutWindowPixels(&parent));
         control.paints = 0;
         parent.painted = QRegion();

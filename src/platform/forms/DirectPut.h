@@ -23,8 +23,9 @@ bool CanPutWindowPixels(QWidget* window);
 // request waits in the connection's buffer; otherwise it is sent at once.
 void PutWindowPixels(QWidget* window, const QImage& image, const QRect& area);
 
-// Holds back the sending of puts until the outermost hold ends, so that all
-// the puts of one refresh reach the window system in one write.
+// Holds back the sending of puts until the hold ends, so that all the puts
+// of one refresh reach the window system in one write. Holds may nest (a
+// refresh inside a modal box's loop); each sends what waits as it ends.
 class TPutHold {
 public:
     TPutHold();

@@ -224,9 +224,11 @@ bool TGraphicControl::CopyNow(const QImage& picture, std::span<const TPixelCopy>
     auto* image = static_cast<QImage*>(store->paintDevice());
     const QRect device((bounds.topLeft() + offset) * scale, bounds.size() * scale);
     // Qt 6.4's backing store on X11 is a 32-bit image of the window's device
-    // pixels, one that shares its pixels with nobody; any other is painted.
+    // pixels, one that shares its pixels with nobody; any other is painted,
+    // as is one left at another scale until Qt repaints after a change of
+    // screen or scale.
     if (store->paintDevice()->devType() != QInternal::Image || image->depth() != 32 ||
-        !image->isDetached() || !image->rect().contains(device)) {
+        !image->isDetached() || image->size() != top->size() * scale) {
         store->endPaint();
         return false;
     }

@@ -216,7 +216,11 @@ TPutHold::TPutHold() {
 }
 
 TPutHold::~TPutHold() {
-    if (--HoldDepth == 0 && Unsent) {
+    // Every hold sends what waits when it ends, not only the outermost: a
+    // handler that shows a modal box runs the loop inside its hold, and the
+    // refreshes inside that loop must reach the screen at once.
+    --HoldDepth;
+    if (Unsent) {
         xcb_flush(std::exchange(Unsent, nullptr));
     }
 }

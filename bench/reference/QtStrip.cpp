@@ -4,13 +4,17 @@
 // widget paint path. The running-cost benchmark shows what Qt's own layers
 // cost beside the bare X11 strip and the monitor.
 //
-// Usage: qt_strip [interval-ms]
+// With "idle" the timer fires and the strip does nothing else: what Qt's
+// loop alone costs to wake once per refresh.
+//
+// Usage: qt_strip [interval-ms] [idle]
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <cstring>
 
 namespace {
 class Strip : public QWidget {
@@ -47,11 +51,16 @@ private:
 
 int main(int argc, char** argv) {
     const int interval = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const bool idle = argc > 2 && std::strcmp(argv[2], "idle") == 0;
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     Strip strip;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &strip, [&strip] { strip.Refresh(); });
+    QObject::connect(&timer, &QTimer::timeout, &strip, [&strip, idle] {
+        if (!idle) {
+            strip.Refresh();
+        }
+    });
     timer.start(interval);
     strip.show();
     return application.exec();

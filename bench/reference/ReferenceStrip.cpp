@@ -4,7 +4,10 @@
 // timerfd, the two /proc files kept open and read with pread, and per refresh
 // two put-images of the two figures' areas. No toolkit, no shared memory.
 //
-// Usage: reference_strip [interval-ms]
+// With "idle" the timer fires and the strip does nothing else: what waking
+// once per refresh costs a program that holds no more than this.
+//
+// Usage: reference_strip [interval-ms] [idle]
 
 #include <xcb/xcb.h>
 
@@ -91,6 +94,7 @@ void Put(xcb_connection_t* c, xcb_window_t window, xcb_gcontext_t gc, std::uint8
 
 int main(int argc, char** argv) {
     const long interval = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000;
+    const bool idle = argc > 2 && std::string_view(argv[2]) == "idle";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "reference_strip: cannot open the display\n");
@@ -144,7 +148,7 @@ int main(int argc, char** argv) {
         }
         if (fds[1].revents & POLLIN) {
             std::uint64_t expirations = 0;
-            if (::read(timer, &expirations, sizeof expirations) < 0) {
+            if (::read(timer, &expirations, sizeof expirations) < 0 || idle) {
                 continue;
             }
             const std::string_view cpu = ReadAt(stat, buffer);

@@ -56,19 +56,33 @@ void TBitmapLabel::SetCaption(const QString& Value) {
         return;
     }
     const QByteArray old = std::exchange(FCaption, bytes);
-    // The steady state of a monitor: a figure that changes some digits but
-    // not its width. Only the cells that changed are painted, at once; any
-    // other change repaints the label as a whole.
-    const std::optional<QRegion> changed = ChangedCells(old);
-    if (!changed || !PaintNow(*changed)) {
-        Invalidate();
-    }
+    // Told before the drawing, which may end this call early.
     if (QAccessible::isActive()) {
         NotifyCaptionChanged(this, old);
     }
+    // The steady state of a monitor: a figure that changes some digits but
+    // not its width. Only the cells that changed are drawn, at once: copied
+    // from the strip straight to the screen where the window system takes
+    // that, else painted; any other change repaints the label as a whole.
+    const std::optional<TCellCopies> changed = ChangedCells(old);
+    if (!changed) {
+        Invalidate();
+        return;
+    }
+    if (CopyNow(FBaseBitmap->Image(), *changed)) {
+        return;
+    }
+    QRegion cells;
+    for (const TPixelCopy& copy : *changed) {
+        cells += QRect(copy.Target, copy.Source.size());
+    }
+    if (!PaintNow(cells)) {
+        Invalidate();
+    }
 }
 
-std::optional<QRegion> TBitmapLabel::ChangedCells(const QByteArray& oldCaption) const {
+std::optional<TBitmapLabel::TCellCopies>
+TBitmapLabel::ChangedCells(const QByteArray& oldCaption) const {
     if (!FAutoSize || Align() != alNone || FBitmapString.isEmpty() || FGlyphWidth <= 0 ||
         FCaption.isEmpty() || oldCaption.isEmpty() || Height() != FGlyphHeight) {
         return std::nullopt;
@@ -84,7 +98,7 @@ std::optional<QRegion> TBitmapLabel::ChangedCells(const QByteArray& oldCaption) 
         }
         return -1;
     };
-    QRegion changed;
+    TCellCopies changed;
     qsizetype atOld = 0;
     qsizetype atNew = 0;
     int cells = 0;
@@ -99,7 +113,8 @@ std::optional<QRegion> TBitmapLabel::ChangedCells(const QByteArray& oldCaption) 
             break;
         }
         if (was != is) {
-            changed += QRect(cells * FGlyphWidth, 0, FGlyphWidth, FGlyphHeight);
+            changed.append({QRect(static_cast<int>(is) * FGlyphWidth, 0, FGlyphWidth, FGlyphHeight),
+                            QPoint(cells * FGlyphWidth, 0)});
         }
         ++cells;
     }

@@ -8,6 +8,7 @@
 #include <QFlags>
 #include <QRegion>
 #include <QString>
+#include <QVarLengthArray>
 #include <memory>
 #include <optional>
 
@@ -59,10 +60,12 @@ protected:
 
 private:
     void UpdateGlyphMetrics();
-    // The cells whose glyph differs between oldCaption and the caption, when
-    // both rows have as many glyphs and the label already has the row's size;
-    // nothing when the label must be repainted whole.
-    std::optional<QRegion> ChangedCells(const QByteArray& oldCaption) const;
+    // The cells whose glyph differs between oldCaption and the caption, each
+    // with its glyph's cell in the strip, when both rows have as many glyphs
+    // and the label already has the row's size; nothing when the label must
+    // be repainted whole.
+    using TCellCopies = QVarLengthArray<TPixelCopy, 16>;
+    std::optional<TCellCopies> ChangedCells(const QByteArray& oldCaption) const;
 
     bool FAutoSize = true;
     std::unique_ptr<TBitmap> FBaseBitmap;

@@ -2,6 +2,7 @@
 #include "EndToEndTest.h"
 #include "support/Check.h"
 #include "support/Files.h"
+#include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 
 #include <QTemporaryDir>
@@ -78,12 +79,16 @@ private slots:
     }
 
     // A later tick that changes some digits but not the width of a figure
-    // draws only those cells; the strip must show exactly what a full paint
-    // shows, also when Qt scales the window.
+    // sends only those cells straight to the X server, past Qt's painter and
+    // flush; the strip must show exactly what Qt's full paint shows, at every
+    // whole scale factor, and go on showing it when the X server asks for the
+    // window's contents again (Qt then answers from its backing store, which
+    // the direct path must have kept up to date).
     void changedDigitsAreDrawnExactly_data() {
         QTest::addColumn<int>("scale");
         QTest::newRow("unscaled") << 1;
         QTest::newRow("scaled twice") << 2;
+        QTest::newRow("scaled three times") << 3;
     }
     void changedDigitsAreDrawnExactly() {
         QFETCH(int, scale);
@@ -94,9 +99,10 @@ private slots:
         QTemporaryDir proc;
         QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        // At (100, 50), so that even three times the strip lies on the screen.
         Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
-        CHECKED(Start({}, proc.path()));
-        QTRY_COMPARE(FLumetta->Rect().size(), QSize(210, 18) * scale);
+        CHECKED(Start(SettingsFile::Hive(SettingsFile::Example), proc.path()));
+        QTRY_COMPARE(FLumetta->Rect(), QRect(QPoint(100, 50) * scale, QSize(210, 18) * scale));
         const auto shown = [&](int left, const QByteArray& text) {
             const QImage expected =
                 SkinPictures::ShippedRow(text).scaled(9 * int(text.size()) * scale, 18 * scale);
@@ -111,6 +117,16 @@ private slots:
         QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
         // Right of the figures the background shows as before.
         QCOMPARE(Strip().pixel((30 + 18) * scale, 0), Blue);
+
+        // Unmapped and mapped again, the window's contents are gone from the
+        // server and come back from Qt's backing store. The counters stand
+        // still now, which repeats the last figures, so any other figure
+        // would be left over from before the direct draw.
+        Xdotool({"windowunmap", "--sync", FLumetta->WindowId()});
+        QTRY_VERIFY(!FSession->WindowShown(FLumetta->WindowId()));
+        Xdotool({"windowmap", "--sync", FLumetta->WindowId()});
+        QTRY_VERIFY(FSession->WindowShown(FLumetta->WindowId()));
+        QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
     }
 
     void leftDragOnALabelMovesTheWindowWithTheCursor() {

@@ -2,12 +2,14 @@
 #include "forms/GraphicControl.h"
 
 #include "forms/Application.h"
+#include "forms/DirectPut.h"
 #include "forms/FontSubstitutes.h"
 #include "graphics/Canvas.h"
 
 #include <QBackingStore>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 TGraphicControl::TGraphicControl(QWidget* parent)
@@ -146,28 +148,40 @@ void TGraphicControl::paintEvent(QPaintEvent*) {
     }
 }
 
-bool TGraphicControl::PaintNow(const QRegion& area) {
-    QWidget* top = window();
+QWindow* TGraphicControl::PaintableAlone(int& scale) const {
+    const QWidget* top = window();
     if (top == this || !FControlStyle.testFlag(csOpaque) || FErasePending || !isVisible() ||
         !SiblingsAbove().isEmpty()) {
-        return false;
+        return nullptr;
     }
     QWindow* handle = top->windowHandle();
     QBackingStore* store = top->backingStore();
     if (!handle || !handle->isExposed() || !store || store->size() != top->size()) {
-        return false;
+        return nullptr;
     }
     // At a fractional scale a control's edges fall inside device pixels that
     // Qt's own repaint shares out between the control and what lies beneath;
     // only whole-number scales map the control onto whole pixels alone.
     const qreal ratio = handle->devicePixelRatio();
-    if (ratio != std::floor(ratio)) {
+    if (ratio != std::floor(ratio) || ratio < 1) {
+        return nullptr;
+    }
+    scale = static_cast<int>(ratio);
+    return handle;
+}
+
+bool TGraphicControl::PaintNow(const QRegion& area) {
+    int scale = 1;
+    QWindow* handle = PaintableAlone(scale);
+    if (!handle) {
         return false;
     }
     const QRegion painted = area & rect();
     if (painted.isEmpty()) {
         return true;
     }
+    QWidget* top = window();
+    QBackingStore* store = top->backingStore();
     const QPoint offset = mapTo(top, QPoint(0, 0));
     const QRegion region = painted.translated(offset);
     // The backing store gets the same pixels as a repaint would draw, so that
@@ -181,6 +195,72 @@ bool TGraphicControl::PaintNow(const QRegion& area) {
     }
     store->endPaint();
     store->flush(region, handle);
+    return true;
+}
+
+bool TGraphicControl::CopyNow(const QImage& picture, std::span<const TPixelCopy> copies) {
+    int scale = 1;
+    QWindow* handle = PaintableAlone(scale);
+    QWidget* top = window();
+    if (!handle || picture.format() != QImage::Format_RGB32 || !CanPutWindowPixels(top)) {
+        return false;
+    }
+    QRect bounds;
+    for (const TPixelCopy& copy : copies) {
+        if (!picture.rect().contains(copy.Source) ||
+            !rect().contains(QRect(copy.Target, copy.Source.size()))) {
+            return false;
+        }
+        bounds |= QRect(copy.Target, copy.Source.size());
+    }
+    if (bounds.isEmpty()) {
+        return true;
+    }
+    QBackingStore* store = top->backingStore();
+    const QPoint offset = mapTo(top, QPoint(0, 0));
+    // The backing store gets the pixels first: Qt serves a later expose from
+    // it, and it marks them as not yet sent to its own copy on the server.
+    store->beginPaint(QRegion(bounds.translated(offset)));
+    auto* image = static_cast<QImage*>(store->paintDevice());
+    const QRect device((bounds.topLeft() + offset) * scale, bounds.size() * scale);
+    // Qt 6.4's backing store on X11 is a 32-bit image of the window's device
+    // pixels, one that shares its pixels with nobody; any other is painted,
+    // as is one left at another scale until Qt repaints after a change of
+    // screen or scale.
+    if (store->paintDevice()->devType() != QInternal::Image || image->depth() != 32 ||
+        !image->isDetached() || image->size() != top->size() * scale) {
+        store->endPaint();
+        return false;
+    }
+    // Rows are reached from the first one: QImage::scanLine() checks for
+    // sharing on every call.
+    uchar* const bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const uchar* const from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    for (const TPixelCopy& copy : copies) {
+        const QPoint at = (copy.Target + offset) * scale;
+        for (int y = 0; y < copy.Source.height(); ++y) {
+            const auto* in =
+                reinterpret_cast<const QRgb*>(from + (copy.Source.y() + y) * fromStride) +
+                copy.Source.x();
+            for (int row = 0; row < scale; ++row) {
+                auto* out =
+                    reinterpret_cast<QRgb*>(bits + (at.y() + y * scale + row) * stride) + at.x();
+                // Whole pixels, each repeated scale times: what Qt's painter
+                // draws of an unsmoothed picture at a whole-number scale.
+                if (scale == 1) {
+                    std::copy_n(in, copy.Source.width(), out);
+                } else {
+                    for (int x = 0; x < copy.Source.width(); ++x) {
+                        std::fill_n(out + x * scale, scale, in[x]);
+                    }
+                }
+            }
+        }
+    }
+    store->endPaint();
+    PutWindowPixels(top, *image, device);
     return true;
 }
 

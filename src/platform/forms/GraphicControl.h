@@ -5,13 +5,23 @@
 #include "forms/ControlEvents.h"
 
 #include <QFlags>
+#include <QRect>
 #include <QWidget>
 #include <memory>
+#include <span>
 
 class QPainter;
+class QWindow;
 class TCanvas;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// A part of a picture copied onto a control unscaled: Source in the picture,
+// Target the place of its top-left corner in the control.
+struct TPixelCopy {
+    QRect Source;
+    QPoint Target;
+};
 
 enum TControlStyleFlag { csOpaque = 0x1 };
 Q_DECLARE_FLAGS(TControlStyle, TControlStyleFlag)
@@ -81,6 +91,18 @@ public:
     // lies over it. The caller then invalidates.
     bool PaintNow(const QRegion& area);
 
+    // The steady state of a control whose pixels are parts of one picture
+    // (QImage::Format_RGB32): copies them into its window's backing store at
+    // once, scaled by whole pixels as a paint would, and sends their bounding
+    // area straight to the window on the screen in one put (see DirectPut.h),
+    // without Qt's painter, paint event or flush. Only the steady state takes
+    // this way; anything else returns false, having drawn nothing, and the
+    // caller paints: where PaintNow would return false, where the window
+    // system cannot take a put into the window (Qt's offscreen and Wayland
+    // platforms, a screen whose pixels differ from Qt's), or where a part
+    // lies outside the picture or the control.
+    bool CopyNow(const QImage& picture, std::span<const TPixelCopy> copies);
+
 protected:
     virtual void Paint() {}
 
@@ -89,6 +111,9 @@ protected:
 
 private:
     void UpdateOpaqueAttribute();
+    // The control's window where the control can be painted alone now, with
+    // its whole-number scale factor; nullptr otherwise (see PaintNow).
+    QWindow* PaintableAlone(int& scale) const;
     // Runs Paint with the canvas bound to painter, reporting its errors.
     void PaintWith(QPainter& painter);
     // The visible siblings that lie over the control, lowest first.

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "forms/Application.h"
+#include "forms/DirectPut.h"
 
 #include <QTimerEvent>
 #include <algorithm>
@@ -83,7 +84,9 @@ void TTimer::timerEvent(QTimerEvent* event) {
         FDue = QDeadlineTimer(std::chrono::milliseconds(FInterval), Qt::PreciseTimer);
         Application->Dispatch([&] { StartPiece(); });
     }
-    // The handler may rebind the event; run a copy.
+    // The handler may rebind the event; run a copy. Whatever it puts on the
+    // screen goes out in one write when it returns.
     const TNotifyEvent handler = FOnTimer;
+    const TPutHold hold;
     Application->Dispatch([&] { handler(this); });
 }

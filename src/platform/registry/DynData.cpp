@@ -8,32 +8,47 @@
 #include <cstdint>
 
 namespace {
-bool Same(const QString& a, const char* b) {
-    return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
+// Equal without regard to case, as QString::compare(CaseInsensitive) has it
+// (Qt 6.4 folds each UTF-16 unit on its own, so only texts of one length can
+// match), but without its general path: these names are asked for at every
+// refresh, mostly against a name of another length.
+bool Same(const QString& a, QLatin1StringView b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t c = a.at(i).unicode();
+        const auto d = static_cast<char16_t>(static_cast<unsigned char>(b.at(i).toLatin1()));
+        if (c != d && QChar::toCaseFolded(c) != QChar::toCaseFolded(d)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct TKeyName {
-    const char* Path;
+    QLatin1StringView Path;
     TDynDataKey Key;
 };
 const std::array<TKeyName, 3> Keys = {{
-    {"PerfStats\\StartStat", TDynDataKey::StartStat},
-    {"PerfStats\\StatData", TDynDataKey::StatData},
-    {"PerfStats\\StopStat", TDynDataKey::StopStat},
+    {QLatin1StringView("PerfStats\\StartStat"), TDynDataKey::StartStat},
+    {QLatin1StringView("PerfStats\\StatData"), TDynDataKey::StatData},
+    {QLatin1StringView("PerfStats\\StopStat"), TDynDataKey::StopStat},
 }};
 
 // One row per figure: its value name, and how the system's figure is read
 // under a key. A new figure is one more row here, and one label that shows it.
 struct TValueSource {
-    const char* Name;
+    QLatin1StringView Name;
     std::optional<std::int32_t> (*Read)(TPerfStats& stats, TDynDataKey key);
 };
 const std::array<TValueSource, 2> Values = {{
-    {"KERNEL\\RIREzura",
+    {QLatin1StringView("KERNEL\\RIREzura"),
      [](TPerfStats& stats, TDynDataKey key) {
          return stats.ProcessorUsage(key == TDynDataKey::StartStat);
      }},
-    {"VMM\\cpgFree", [](TPerfStats& stats, TDynDataKey) { return stats.FreePages(); }},
+    {QLatin1StringView("VMM\\cpgFree"),
+     [](TPerfStats& stats, TDynDataKey) { return stats.FreePages(); }},
 }};
 
 const TValueSource* FindValueSource(const QString& name) {

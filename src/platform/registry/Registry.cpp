@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 const QString CurrentUserRoot = QStringLiteral("HKEY_CURRENT_USER");
@@ -114,12 +115,17 @@ std::optional<QString> TRegistry::ResolvePath(const QString& key) const {
     }
     if (!path.isEmpty()) {
         // An empty segment names no key, and no REGEDIT section can carry a
-        // line break.
-        const QStringList segments = path.split(QLatin1Char('\\'));
-        const bool bad = std::any_of(segments.begin(), segments.end(), [](const QString& s) {
-            return s.isEmpty() || s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
-        });
-        if (bad) {
+        // line break. Looked at in place: the statistics' keys are opened at
+        // every refresh.
+        bool segmentEmpty = true;
+        for (const QChar c : std::as_const(path)) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
+                (c == QLatin1Char('\\') && segmentEmpty)) {
+                return std::nullopt;
+            }
+            segmentEmpty = c == QLatin1Char('\\');
+        }
+        if (segmentEmpty) {
             return std::nullopt;
         }
     }

@@ -3,6 +3,7 @@
 // kinds of repaint request, bounds, colour, hint and mouse routing.
 
 #include "forms/Application.h"
+#include "forms/DirectPut.h"
 #include "forms/GraphicControl.h"
 #include "graphics/Canvas.h"
 #include "support/Backdrop.h"
@@ -25,6 +26,19 @@ protected:
         Canvas()->FillRect(Rect(-50, -50, 100, 100));
     }
 };
+
+// Shows the parent with the control at (5, 3), 4 by 2, opaque, and lets Qt
+// paint it; false when the window never showed.
+bool ShowOpaque(Backdrop& parent, Probe& control) {
+    control.SetBounds(5, 3, 4, 2);
+    control.SetControlStyle(csOpaque);
+    parent.show();
+    if (!QTest::qWaitForWindowExposed(&parent)) {
+        return false;
+    }
+    Settle();
+    return true;
+}
 
 } // namespace
 
@@ -115,11 +129,7 @@ private slots:
     void erasingRequestOfAnOpaqueControl() {
         Backdrop parent(QSize(40, 20));
         Probe control(&parent);
-        control.SetBounds(5, 3, 4, 2);
-        control.SetControlStyle(csOpaque);
-        parent.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        Settle();
+        QVERIFY(ShowOpaque(parent, control));
         parent.painted = QRegion();
 
         control.SetControlStyle(control.ControlStyle() & ~TControlStyle(csOpaque));
@@ -175,6 +185,32 @@ private slots:
         parent.setPalette(p);
         QCOMPARE(control.Color(), QColor(1, 2, 3));
         QVERIFY(!control.ParentColor());
+    }
+
+    // Where no put reaches the window, as on Qt's offscreen platform (and on
+    // Wayland), the direct copy of the steady state draws nothing, asks for
+    // nothing and says so: the caller paints as before.
+    void copyNowLeavesTheDrawingToThePaintOffTheWindowSystem() {
+        Backdrop parent(QSize(40, 20));
+        Probe control(&parent);
+        QVERIFY(ShowOpaque(parent, control));
+        QVERIFY(!CanPutWindowPixels(&parent));
+        control.paints = 0;
+        parent.painted = QRegion();
+
+        QImage picture(4, 2, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 255, 0));
+        const TPixelCopy copy{QRect(0, 0, 4, 2), QPoint(0, 0)};
+        {
+            const TPutHold hold;
+            QVERIFY(!control.CopyNow(picture, std::span(&copy, 1)));
+        }
+        Settle();
+
+        QCOMPARE(control.paints, 0);
+        QVERIFY(parent.painted.isEmpty());
+        const QImage screen = parent.screen()->grabWindow(parent.winId()).toImage();
+        QCOMPARE(screen.pixel(6, 4), qRgb(255, 0, 0));
     }
 
     void hintIsTheToolTip() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/Exception.h"
+#include "registry/DynData.h"
 #include "registry/Registry.h"
 #include "stats/PerfStats.h"
 #include "support/Files.h"
@@ -247,6 +248,14 @@ private slots:
             << cu << false << "" << Key << false << false << "" << false;
         row("empty segment") << cu << true << ""
                              << "Software\\\\qel" << false << false << "" << false;
+        row("empty first segment") << cu << true << ""
+                                   << "\\\\Software" << false << false << "" << false;
+        row("empty last segment") << cu << true << ""
+                                  << "Software\\\\" << false << false << "" << false;
+        row("line break in a key") << cu << true << ""
+                                   << "Soft\nware\\qel" << false << false << "" << false;
+        row("carriage return in a key") << cu << true << ""
+                                        << "Software\\qel\r" << false << false << "" << false;
         row("relative to the open key") << cu << true << "Software"
                                         << "qel\\RIREzura" << false << true << Key << false;
         row("backslash means from the root")
@@ -368,6 +377,40 @@ private slots:
         QCOMPARE(other.ReadInteger(QStringLiteral("Str")), 5);
         QCOMPARE(Outcome(other, QStringLiteral("ReadString"), QStringLiteral("Str"), 0),
                  "! " + BadType(QStringLiteral("Str")));
+    }
+
+    // The statistics' keys and values are found in any letter case, as
+    // Qt's case-insensitive comparison has it (Unicode case folding, which
+    // takes the Kelvin sign for a k), and only under their exact names.
+    void dynDataNamesIgnoreCase_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("key"); // -1: none
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("isValue");
+        QTest::newRow("as written")
+            << "PerfStats\\StatData" << int(TDynDataKey::StatData) << "KERNEL\\RIREzura" << true;
+        QTest::newRow("lower case")
+            << "perfstats\\startstat" << int(TDynDataKey::StartStat) << "vmm\\cpgfree" << true;
+        QTest::newRow("upper case")
+            << "PERFSTATS\\STOPSTAT" << int(TDynDataKey::StopStat) << "KERNEL\\RIREZURA" << true;
+        QTest::newRow("Kelvin sign") << "PerfStats\\StatData" << int(TDynDataKey::StatData)
+                                     << QStringLiteral("\u212AERNEL\\RIREzura") << true;
+        QTest::newRow("one letter short") << "PerfStats\\StatDat" << -1 << "VMM\\cpgFre" << false;
+        QTest::newRow("one letter more")
+            << "PerfStats\\StatDatas" << -1 << "VMM\\cpgFreee" << false;
+        QTest::newRow("same length, other name")
+            << "PerfStats\\StatDatu" << -1 << "VMM\\cpgFrea" << false;
+        QTest::newRow("full-width letter") << QStringLiteral("PerfStats\\StatDat\uFF41") << -1
+                                           << QStringLiteral("VMM\\cpgFre\uFF45") << false;
+    }
+    void dynDataNamesIgnoreCase() {
+        QFETCH(QString, path);
+        QFETCH(int, key);
+        QFETCH(QString, value);
+        QFETCH(bool, isValue);
+        const std::optional<TDynDataKey> found = DynDataKey(path);
+        QCOMPARE(found ? int(*found) : -1, key);
+        QCOMPARE(IsDynDataValue(value), isValue);
     }
 };
 

@@ -27,6 +27,12 @@ TPerfStats::TPerfStats(QString sourceFolder)
 TPerfStats::~TPerfStats() = default;
 
 bool TPerfStats::Available() const {
+    // Files kept open on the proc file system go on giving the figures
+    // whatever happens to the folder's name, and asking it again at every
+    // refresh would cost a system call each time.
+    if (FStatFile->Kept() && FMeminfoFile->Kept()) {
+        return true;
+    }
     struct stat info {};
     return ::stat(QFile::encodeName(FSourceFolder).constData(), &info) == 0 &&
            S_ISDIR(info.st_mode);

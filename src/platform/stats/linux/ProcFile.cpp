@@ -4,10 +4,28 @@
 #include "core/linux/ReadWholeFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+
+namespace {
+// The kernel makes /proc/stat and /proc/meminfo through its seq_file code,
+// which fills a read as far as the text goes: a read that comes back shorter
+// than asked has the whole file, and the usual second read to see the end of
+// the file would be a system call for nothing at every refresh. A full
+// buffer, or an interrupted read, takes the usual loop.
+int ReadKeptProcFile(int fd, QByteArray& buffer) {
+    buffer.resize(std::max<qsizetype>(buffer.capacity(), 4096));
+    const ssize_t count = ::pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), 0);
+    if (count >= 0 && count < buffer.size()) {
+        buffer.truncate(count);
+        return 0;
+    }
+    return ReadWholeDescriptor(fd, buffer);
+}
+} // namespace
 
 TProcFile::TProcFile(QString path) : FPath(std::move(path)) {}
 
@@ -19,7 +37,8 @@ QByteArrayView TProcFile::Read() {
             return {};
         }
     }
-    const int error = ReadWholeDescriptor(opened ? opened.Get() : FKept.Get(), FBuffer);
+    const int error = opened ? ReadWholeDescriptor(opened.Get(), FBuffer)
+                             : ReadKeptProcFile(FKept.Get(), FBuffer);
     if (opened) {
         struct statfs info {};
         if (error == 0 && ::fstatfs(opened.Get(), &info) == 0 && info.f_type == PROC_SUPER_MAGIC) {

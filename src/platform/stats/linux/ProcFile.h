@@ -19,6 +19,8 @@ public:
     // The file's contents, valid until the next reading; nothing (a null
     // view) when the file cannot be opened or read.
     QByteArrayView Read();
+    // Whether the file is kept open on the proc file system.
+    bool Kept() const { return static_cast<bool>(FKept); }
 
 private:
     QString FPath;

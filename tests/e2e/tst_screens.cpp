@@ -80,16 +80,18 @@ private slots:
         if (desktop == QLatin1String("i3")) {
             QTRY_COMPARE(FLumetta->Rect(), QRect(expected, QSize(210, 18)));
         } else {
-            // On the screen, and no longer moving: mutter moves it in steps.
+            // On the screen, and no longer moving: mutter moves it in steps,
+            // so it must stay put for a second of polls in a row.
             QRect last;
+            int unchanged = 0;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
                     const QRect now = FLumetta->Rect();
-                    const bool settled = now == last && now.intersects(QRect(QPoint(0, 0), screen));
+                    unchanged = now == last ? unchanged + 1 : 0;
                     last = now;
-                    return settled;
+                    return unchanged >= 20 && now.intersects(QRect(QPoint(0, 0), screen));
                 }(),
-                20000);
+                30000);
         }
         const QPoint place = FLumetta->Rect().topLeft();
         QCOMPARE(FLumetta->Rect().size(), QSize(210, 18));

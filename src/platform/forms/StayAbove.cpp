@@ -2,20 +2,63 @@
 #include "forms/StayAbove.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+
+namespace {
+// Raises the windows it was given again once the window it watches hides.
+class TRaiseWhenHidden : public QObject {
+public:
+    TRaiseWhenHidden(QWidget* watched, QList<QPointer<QWidget>> lowered)
+        : QObject(watched), FLowered(std::move(lowered)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            for (const QPointer<QWidget>& window : std::as_const(FLowered)) {
+                if (window && window->isVisible()) {
+                    window->raise();
+                }
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QList<QPointer<QWidget>> FLowered;
+};
+} // namespace
 
 void StayAboveOnTopWindows(QWidget* window) {
     bool onTop = false;
-    for (const QWidget* other : QApplication::topLevelWidgets()) {
-        if (other != window && other->isVisible() &&
-            other->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    // Windows that go without the window manager (the strip under i3) are
+    // stacked by no one but the program: no window the manager raises comes
+    // above them, so they step below while the window shows.
+    QList<QPointer<QWidget>> unmanaged;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible()) {
+            continue;
+        }
+        if (other->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+            unmanaged.append(other);
+        } else if (other->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
             onTop = true;
-            break;
         }
     }
     // A change of flags makes the native window anew, so it is made only
     // when the state changes, and the window is not on the screen yet.
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
         window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    }
+    if (!unmanaged.isEmpty()) {
+        for (const QPointer<QWidget>& other : std::as_const(unmanaged)) {
+            other->lower();
+        }
+        new TRaiseWhenHidden(window, std::move(unmanaged));
     }
 }

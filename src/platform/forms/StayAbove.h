@@ -8,6 +8,8 @@ class QWidget;
 // stays in front of that window where they overlap. Being transient for its
 // owner is not enough: openbox 3.6, metacity 3.46 and icewm 3.3 keep a
 // transient in its owner's layer, below every window of the on-top layer,
-// such as the strip. Call it before the window shows; it
-// changes nothing for a window without an on-top one beside it.
+// such as the strip. A window that goes without the window manager (the
+// strip under i3) steps below while the window shows, and comes up again
+// when it hides. Call it before the window shows; it changes nothing for a
+// window without an on-top or unmanaged one beside it.
 void StayAboveOnTopWindows(QWidget* window);

@@ -80,6 +80,17 @@ class TestSettings : public EndToEndTest {
         QTRY_VERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
     }
 
+    // Starts the program on a settings file it cannot use: one box says so,
+    // and once it is dismissed the strip shows at the default place.
+    void StartPastOneBoxWithDefaults(LumettaProcess& lumetta) {
+        QVERIFY(lumetta.Launch());
+        const QString box = ErrorBox();
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        CHECKED(DismissWithReturn(box));
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+    }
+
 private slots:
     void initTestCase() { UseSession(); }
     void init() { NewHome(); }
@@ -430,12 +441,7 @@ private slots:
         const QByteArray garbage = "Left=100\nTop=50\n";
         CHECKED(WriteHive(garbage));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY(lumetta.Launch());
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
-        CHECKED(DismissWithReturn(box));
-        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        CHECKED(StartPastOneBoxWithDefaults(lumetta));
         QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
 
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
@@ -455,12 +461,7 @@ private slots:
         QVERIFY(QDir().mkpath(Folder()));
         QCOMPARE(::mkfifo(QFile::encodeName(HivePath()).constData(), 0600), 0);
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY(lumetta.Launch());
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
-        CHECKED(DismissWithReturn(box));
-        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        CHECKED(StartPastOneBoxWithDefaults(lumetta));
 
         QVERIFY(lumetta.ChooseMenuItem(2));
         const QString refused = ErrorBox();

@@ -260,9 +260,13 @@ bool X11Session::StartServer() {
     FServer = std::make_unique<QProcess>();
     QString program = QStringLiteral("Xvfb");
     if (FScreen == TScreen::Fixed) {
+        // Without -noreset the server starts anew whenever its last client
+        // leaves, as a client that only looks whether the server is up
+        // does; a program started meanwhile (an autostart entry) then meets
+        // a server in the middle of its reset.
         FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FServer->start(program,
-                       {FDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-dpi", "96"});
+        FServer->start(program, {FDisplay, "-screen", "0", "1024x768x24", "-noreset", "-nolisten",
+                                 "tcp", "-dpi", "96"});
     } else {
         // The dummy driver shows the modes of its monitor; without input
         // devices of its own, as XTEST gives the tests theirs, and on no

@@ -9,7 +9,6 @@
 #include "stats/PerfStats.h"
 
 #include <QFileInfo>
-#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

@@ -121,6 +121,10 @@ The original file will be kept in the same folder as %2.corrupt-&lt;date and tim
         <translation>Not a regular file</translation>
     </message>
     <message>
+        <source>シンボリックリンクです (リンク先は使いません)</source>
+        <translation>A symbolic link (what it leads to is not used)</translation>
+    </message>
+    <message>
         <source>ほかのプロセスが使用中です</source>
         <translation>In use by another process</translation>
     </message>

@@ -279,6 +279,67 @@ private slots:
         QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000009"));
     }
 
+    // Names beside the hive that someone may have planted or left. The lock
+    // file is never followed through a symbolic link, which would make or
+    // lock whatever file it leads to: the write is refused with that reason.
+    // A taken name for the new file never stops a save; a link by such a
+    // name goes, and what it leads to is left alone.
+    void namesBesideTheHiveAreNotFollowed_data() {
+        QTest::addColumn<QString>("name"); // after user.reg; @PID@ is this process's id
+        QTest::addColumn<QString>("kind"); // dangling link, link to a file, folder
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("left"); // names by the new files' prefix left after the write
+        QTest::newRow("lock file: dangling link") << ".lock"
+                                                  << "dangling link" << false << 0;
+        QTest::newRow("lock file: link to a file") << ".lock"
+                                                   << "link to a file" << false << 0;
+        QTest::newRow("new file's name: dangling link") << ".tmp-@PID@"
+                                                        << "dangling link" << true << 0;
+        QTest::newRow("new file's name: link to a file") << ".tmp-@PID@"
+                                                         << "link to a file" << true << 0;
+        QTest::newRow("new file's name: a folder") << ".tmp-@PID@"
+                                                   << "folder" << true << 1;
+    }
+    void namesBesideTheHiveAreNotFollowed() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        QFETCH(int, left);
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        const QByteArray before = FHome->ReadHive();
+        const QString path =
+            FHome->HivePath() + QString(name).replace("@PID@", QString::number(::getpid()));
+        const QString target = FHome->Root() + QStringLiteral("/elsewhere");
+        const QByteArray someoneElses = "someone else's file\n";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            if (kind == QLatin1String("link to a file")) {
+                QVERIFY(WriteFileBytes(target, someoneElses));
+            }
+            QCOMPARE(::symlink(Native(target).constData(), Native(path).constData()), 0);
+        }
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+
+        const QString error =
+            RegistryError([&] { reg.WriteInteger(QStringLiteral("FMain->Left"), 7); });
+        if (saved) {
+            QCOMPARE(error, QString());
+            QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000007"));
+        } else {
+            QCOMPARE(error, SetFailed(QStringLiteral("FMain->Left"), path, ESymbolicLink));
+            QCOMPARE(FHome->ReadHive(), before);
+        }
+        if (kind == QLatin1String("link to a file")) {
+            QCOMPARE(ReadFileBytes(target), someoneElses);
+        } else {
+            struct stat made {};
+            QCOMPARE(::lstat(Native(target).constData(), &made), -1);
+        }
+        QCOMPARE(FHome->FolderEntries().filter(QStringLiteral(".tmp-")).size(), left);
+    }
+
     // A write that fails says which file and why on a second line, under
     // the first line as it always was.
     void failedWriteNamesTheFileAndTheReason() {

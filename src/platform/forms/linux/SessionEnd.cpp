@@ -4,10 +4,10 @@
 #include "core/HaltOnShutdown.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -34,9 +34,10 @@ constexpr int LostDisplayExitCode = 1;
 
 // Qt selects the structure events of each of its windows, so the X server
 // tells of a window's destruction, by whomever. Qt destroys windows too (a
-// change of the on-top state makes the window anew): by then the widget has
-// let go of the window, so a window that a widget still holds was destroyed
-// by someone else.
+// change of the on-top state makes the native window anew, and Qt 6.4 keeps
+// the widget's own id of it unchanged then): by the time the server tells,
+// Qt's window holds its new native window, so a window that one of Qt's
+// windows still holds was destroyed by someone else.
 class TWindowLossWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     TWindowLossWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }
@@ -56,8 +57,10 @@ public:
         }
         const xcb_window_t window =
             reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-        for (const QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->internalWinId() == window) {
+        for (QWindow* mine : QGuiApplication::topLevelWindows()) {
+            // Only a window whose native window is made: asking any other
+            // for its id would make one.
+            if (mine->handle() && mine->winId() == window) {
                 const QByteArray line =
                     QCoreApplication::translate("SessionEnd",
                                                 "%1: the window was destroyed by another program; "

@@ -130,6 +130,15 @@ The original file will be kept in the same folder as %2.corrupt-&lt;date and tim
     </message>
 </context>
 <context>
+    <name>SessionEnd</name>
+    <message>
+        <source>%1: the window was destroyed by another program; ending without saving the settings
+</source>
+        <translation>%1: the window was destroyed by another program; ending without saving the settings
+</translation>
+    </message>
+</context>
+<context>
     <name>TFMain</name>
     <message>
         <source>ＣＰＵ使用率</source>

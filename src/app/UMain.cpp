@@ -144,6 +144,9 @@ void TFMain::CreateParams(TCreateParams& Params) {
 }
 
 bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_t& sample) {
+    // Each cycle sets its root: a box shown between two cycles runs other
+    // handlers, a close among them, which may leave the settings' root.
+    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
     if (!UMain::Reg->OpenKey(key, false)) {
         return false;
     }
@@ -187,9 +190,13 @@ bool TFMain::ShowReading(const QString& key, const TFigure& figure) {
 }
 
 void TFMain::Timer1Timer(QObject*) {
-    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
-    // Each figure goes on moving while another cannot be read.
+    // Each figure goes on moving while another cannot be read. Each cycle
+    // sets the statistics' root itself (ReadStatistic).
     for (const TFigure* figure : Figures) {
+        // A close that ran in the box of the figure before has ended it all.
+        if (!UMain::Reg) {
+            return;
+        }
         SampleCycle(figure->Value, [&] {
             if (!ShowReading(StatData, *figure)) {
                 SetCaption(figure->Unreadable);

@@ -639,6 +639,35 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
+    // A close that comes while a tick's box is open (a session's close
+    // request reaches the strip through any box) ends the tick there: the
+    // tick's next figure is not read with a registry object the close has
+    // released.
+    void closeInsideATicksBoxEndsTheTick() {
+        TProgramFixture program({}, Quarter);
+        QVERIFY(program.Start());
+        FMain->show();
+        const QString freePages = FMain->BLFreePhysical->Caption();
+        TPerfStats::SetProcessSourceFolder(GarbledStat);
+        bool closed = false;
+        const TMessageBoxHook collect = SetMessageBoxHook({});
+        SetMessageBoxHook([&](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            collect(kind, caption, text);
+            if (!closed) {
+                closed = true;
+                FMain->Close();
+            }
+        });
+        FMain->Timer1->SetInterval(10);
+
+        QTRY_VERIFY(Application->Terminated());
+        QCOMPARE(program.BoxTexts(),
+                 QStringList({GetFailed("KERNEL\\RIREzura"), GetFailed("KERNEL\\RIREzura")}));
+        QCOMPARE(program.Config().ReadHive(), TValues(Defaults).Set("Interval", Dword(10)).Text());
+        QCOMPARE(FMain->BLFreePhysical->Caption(), freePages);
+        QVERIFY(!UMain::Reg);
+    }
+
     // The statistics' stop reading that fails at the close, when /proc/stat
     // has become empty or garbled: its error is reported and the close goes
     // on, with the settings written, to the end.

@@ -6,6 +6,7 @@
 #include "core/SystemBytes.h"
 #include "forms/MessageBox.h"
 #include "stats/PerfStats.h"
+#include "support/FileEvents.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
@@ -13,7 +14,6 @@
 #include "support/Watchdog.h"
 
 #include <QtTest>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,50 +30,6 @@ const QString GarbledStat = QStringLiteral(LUMETTA_APP_FIXTURES "/proc-garbled-s
 
 const QString MissingFile = QStringLiteral("指定されたファイルは存在しません。");
 const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
-
-// Counts the opens of files in one folder, by name, as inotify reports them.
-class TOpenCounter {
-public:
-    explicit TOpenCounter(const QString& folder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (FFd >= 0 &&
-            ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
-            ::close(FFd);
-            FFd = -1;
-        }
-    }
-    ~TOpenCounter() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    TOpenCounter(const TOpenCounter&) = delete;
-    TOpenCounter& operator=(const TOpenCounter&) = delete;
-    bool IsValid() const { return FFd >= 0; }
-
-    // The opens of the named file since the last call; all reported events
-    // are in the queue by the time the opening call has returned.
-    int Take(const QString& name) {
-        alignas(inotify_event) char buffer[4096];
-        int count = 0;
-        for (;;) {
-            const ssize_t length = ::read(FFd, buffer, sizeof buffer);
-            if (length <= 0) {
-                break;
-            }
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && QFile::decodeName(event->name) == name) {
-                    ++count;
-                }
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return count;
-    }
-
-private:
-    int FFd;
-};
 
 QString GetFailed(const char* name) {
     return QStringLiteral("'%1' の取得に失敗しました.").arg(QLatin1String(name));
@@ -493,7 +449,7 @@ private slots:
         QVERIFY(hive.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                  QFileDevice::FileModificationTime));
         hive.close();
-        TOpenCounter opens(program.Config().Folder());
+        TFileEvents opens(program.Config().Folder(), IN_OPEN);
         QVERIFY(opens.IsValid());
 
         QVERIFY(program.Start());

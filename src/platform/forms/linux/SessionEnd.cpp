@@ -34,10 +34,10 @@ constexpr int LostDisplayExitCode = 1;
 
 // Qt selects the structure events of each of its windows, so the X server
 // tells of a window's destruction, by whomever. Qt destroys windows too (a
-// change of the on-top state makes the native window anew, and Qt 6.4 keeps
-// the widget's own id of it unchanged then): by the time the server tells,
-// Qt's window holds its new native window, so a window that one of Qt's
-// windows still holds was destroyed by someone else.
+// change of the on-top state makes the native window anew, and with Qt 6.4
+// the widget's own id was seen to still name the old one when the server
+// told of it): by then Qt's window holds its new native window, so a window
+// that one of Qt's windows still holds was destroyed by someone else.
 class TWindowLossWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     TWindowLossWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }

@@ -16,6 +16,29 @@
 // Where the settings live under HKEY_CURRENT_USER.
 inline const QString SettingsKey = QStringLiteral("Software\\qel\\RIREzura");
 
+// Reports, in the standard error box, the trouble the settings store met
+// with the settings file while Reg served a handler's step (a file that
+// cannot be read or parsed, so that the defaults were taken).
+inline void ReportSettingsTrouble(TRegistry& Reg) {
+    for (const ERegistryException& trouble : Reg.TakeTrouble()) {
+        Application->ShowException(trouble);
+    }
+}
+
+// Runs a handler's step of settings reads or writes and then reports the
+// trouble they met, also when the step fails, before its error. The box
+// comes once the step is done: a box runs an event loop, and a tick that ran
+// in the middle of the step would take the registry object to its own root.
+template <class Step> void ReportingSettingsTrouble(TRegistry& Reg, Step step) {
+    try {
+        step();
+    } catch (const Exception&) {
+        ReportSettingsTrouble(Reg);
+        throw;
+    }
+    ReportSettingsTrouble(Reg);
+}
+
 // One open-read-close cycle of a setting, with read one of the registry's
 // typed reads (ReadInteger, ReadBool, ReadString). Nothing when the key does
 // not open, which is no error: the caller takes the value's default. A value
@@ -47,7 +70,10 @@ template <class T>
 T ReadSettingOr(TRegistry& Reg, const QString& name, T (TRegistry::*read)(const QString&),
                 const T& fallback) {
     T value = fallback;
-    Application->Dispatch([&] { value = ReadSetting(Reg, name, read).value_or(fallback); });
+    Application->Dispatch([&] {
+        ReportingSettingsTrouble(Reg,
+                                 [&] { value = ReadSetting(Reg, name, read).value_or(fallback); });
+    });
     return value;
 }
 

@@ -9,6 +9,8 @@
 #include "forms/Application.h"
 #include "forms/ScreenPlacement.h"
 
+#include <algorithm>
+
 TFMain* FMain = nullptr;
 std::unique_ptr<TRegistry> UMain::Reg;
 
@@ -18,6 +20,16 @@ const QString StatData = QStringLiteral("PerfStats\\StatData");
 const QString StopStat = QStringLiteral("PerfStats\\StopStat");
 const QString GlyphStrip = QStringLiteral(":/artwork/glyphs.bmp");
 const QString Digits = QStringLiteral("0123456789,.");
+
+// A stored place as far off as a window may be put: the file may hold any
+// 32-bit number, and the window's own arithmetic (its right edge, the
+// distance to a screen, the scale of a screen) must not overflow. No screen
+// reaches that far, so such a place is off every screen and then brought
+// onto the nearest, as any place off the screens is.
+int StoredPlace(std::int32_t stored) {
+    constexpr std::int32_t Farthest = 1 << 24;
+    return std::clamp(stored, -Farthest, Farthest);
+}
 } // namespace
 
 // One row per figure on the strip, in the order a tick reads them: the
@@ -132,6 +144,9 @@ void TFMain::CreateParams(TCreateParams& Params) {
 }
 
 bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_t& sample) {
+    // Each cycle sets its root: a box shown between two cycles runs other
+    // handlers, a close among them, which may leave the settings' root.
+    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
     if (!UMain::Reg->OpenKey(key, false)) {
         return false;
     }
@@ -175,9 +190,13 @@ bool TFMain::ShowReading(const QString& key, const TFigure& figure) {
 }
 
 void TFMain::Timer1Timer(QObject*) {
-    UMain::Reg->SetRootKey(HKEY_DYN_DATA);
-    // Each figure goes on moving while another cannot be read.
+    // Each figure goes on moving while another cannot be read. Each cycle
+    // sets the statistics' root itself (ReadStatistic).
     for (const TFigure* figure : Figures) {
+        // A close that ran in the box of the figure before has ended it all.
+        if (!UMain::Reg) {
+            return;
+        }
         SampleCycle(figure->Value, [&] {
             if (!ShowReading(StatData, *figure)) {
                 SetCaption(figure->Unreadable);
@@ -210,22 +229,27 @@ void TFMain::optionClick(QObject*) {
 
 void TFMain::FormCreate(QObject*) {
     TRegistry& Reg = *UMain::Reg;
-    Reg.SetRootKey(HKEY_CURRENT_USER);
-    SetLeft(ReadSetting(Reg, QStringLiteral("FMain->Left"), &TRegistry::ReadInteger).value_or(320));
-    SetTop(ReadSetting(Reg, QStringLiteral("FMain->Top"), &TRegistry::ReadInteger).value_or(320));
-    // A place that shows no pixel of the strip on any screen (a monitor
-    // unplugged since the last close) would leave a program that cannot be
-    // seen, reached or closed, with no taskbar entry to find it by. Only then
-    // does the strip move, onto the nearest screen; the same holds whenever
-    // the screens change while it runs.
-    KeepOnScreen();
-    Timer1->SetInterval(static_cast<std::uint32_t>(
-        ReadSetting(Reg, QStringLiteral("Interval"), &TRegistry::ReadInteger).value_or(1000)));
-    // Without the key the form's own style stays.
-    if (const auto onTop = ReadSetting(Reg, QStringLiteral("fsStayOnTop"), &TRegistry::ReadBool)) {
-        SetFormStyle(*onTop ? fsStayOnTop : fsNormal);
-        ontop->SetChecked(*onTop);
-    }
+    ReportingSettingsTrouble(Reg, [&] {
+        Reg.SetRootKey(HKEY_CURRENT_USER);
+        SetLeft(StoredPlace(ReadSetting(Reg, QStringLiteral("FMain->Left"), &TRegistry::ReadInteger)
+                                .value_or(320)));
+        SetTop(StoredPlace(
+            ReadSetting(Reg, QStringLiteral("FMain->Top"), &TRegistry::ReadInteger).value_or(320)));
+        // A place that shows no pixel of the strip on any screen (a monitor
+        // unplugged since the last close) would leave a program that cannot
+        // be seen, reached or closed, with no taskbar entry to find it by.
+        // Only then does the strip move, onto the nearest screen; the same
+        // holds whenever the screens change while it runs.
+        KeepOnScreen();
+        Timer1->SetInterval(static_cast<std::uint32_t>(
+            ReadSetting(Reg, QStringLiteral("Interval"), &TRegistry::ReadInteger).value_or(1000)));
+        // Without the key the form's own style stays.
+        if (const auto onTop =
+                ReadSetting(Reg, QStringLiteral("fsStayOnTop"), &TRegistry::ReadBool)) {
+            SetFormStyle(*onTop ? fsStayOnTop : fsNormal);
+            ontop->SetChecked(*onTop);
+        }
+    });
 
     // The first reading starts the collection of the processor usage.
     Reg.SetRootKey(HKEY_DYN_DATA);
@@ -257,6 +281,22 @@ void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
 
 void TFMain::FormClose(QObject*, TCloseAction&) {
     TRegistry& Reg = *UMain::Reg;
+    ReportingSettingsTrouble(Reg, [&] { WriteSettings(Reg); });
+
+    // The last reading stops the collection. Unlike the start and the ticks,
+    // the stop shows its failure in the label. A reading that fails is
+    // reported and the close goes on: the settings are saved by now, and a
+    // strip that could not close would stay until a signal ended it.
+    Reg.SetRootKey(HKEY_DYN_DATA);
+    Application->Dispatch([this] {
+        if (!ShowReading(StopStat, ProcessorUsage)) {
+            BLRIREzura->SetCaption(ProcessorUsage.Unreadable);
+        }
+    });
+    UMain::Reg.reset();
+}
+
+void TFMain::WriteSettings(TRegistry& Reg) {
     Reg.SetRootKey(HKEY_CURRENT_USER);
     // The change of root normally closes the key a failed write left open,
     // since a tick comes in between. Without a tick (the sampling stopped, or
@@ -279,14 +319,6 @@ void TFMain::FormClose(QObject*, TCloseAction&) {
     WriteSetting(Reg, QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
         Reg.WriteString(name, FOption->ESkin->Text());
     });
-
-    // The last reading stops the collection. Unlike the start and the ticks,
-    // the stop shows its failure in the label.
-    Reg.SetRootKey(HKEY_DYN_DATA);
-    if (!ShowReading(StopStat, ProcessorUsage)) {
-        BLRIREzura->SetCaption(ProcessorUsage.Unreadable);
-    }
-    UMain::Reg.reset();
 }
 
 QString InsertThousandsSeparators(QString s) {

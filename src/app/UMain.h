@@ -66,6 +66,8 @@ private:
     // Runs one sampling cycle of a value. Its error is reported when the
     // value was readable before; while it stays unreadable, only once.
     template <class Cycle> void SampleCycle(const QString& value, Cycle cycle);
+    // The six settings, each in its own cycle, in their order.
+    void WriteSettings(TRegistry& Reg);
 
     bool Dragging = false;
     TPoint DragPoint;

@@ -4,13 +4,16 @@
 #include "UOption.h"
 #include "core/Exception.h"
 #include "core/SystemBytes.h"
+#include "forms/MessageBox.h"
+#include "stats/PerfStats.h"
+#include "support/FileEvents.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/WaitUntil.h"
 #include "support/Watchdog.h"
 
 #include <QtTest>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,53 +24,12 @@ namespace {
 // not there, so that no statistics key opens and the stop shows its text.
 const QString Quarter = QStringLiteral(LUMETTA_APP_FIXTURES "/proc-quarter");
 const QString NoStatistics = QStringLiteral("/nonexistent/proc");
+// Captured /proc files whose stat is empty, and one that holds no cpu line.
+const QString EmptyStat = QStringLiteral(LUMETTA_APP_FIXTURES "/proc-empty-stat");
+const QString GarbledStat = QStringLiteral(LUMETTA_APP_FIXTURES "/proc-garbled-stat");
 
 const QString MissingFile = QStringLiteral("指定されたファイルは存在しません。");
 const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です");
-
-// Counts the opens of files in one folder, by name, as inotify reports them.
-class TOpenCounter {
-public:
-    explicit TOpenCounter(const QString& folder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (FFd >= 0 &&
-            ::inotify_add_watch(FFd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
-            ::close(FFd);
-            FFd = -1;
-        }
-    }
-    ~TOpenCounter() {
-        if (FFd >= 0) {
-            ::close(FFd);
-        }
-    }
-    TOpenCounter(const TOpenCounter&) = delete;
-    TOpenCounter& operator=(const TOpenCounter&) = delete;
-    bool IsValid() const { return FFd >= 0; }
-
-    // The opens of the named file since the last call; all reported events
-    // are in the queue by the time the opening call has returned.
-    int Take(const QString& name) {
-        alignas(inotify_event) char buffer[4096];
-        int count = 0;
-        for (;;) {
-            const ssize_t length = ::read(FFd, buffer, sizeof buffer);
-            if (length <= 0) {
-                break;
-            }
-            for (ssize_t at = 0; at < length;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && QFile::decodeName(event->name) == name) {
-                    ++count;
-                }
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
-        return count;
-    }
-
-private:
-    int FFd;
-};
 
 QString GetFailed(const char* name) {
     return QStringLiteral("'%1' の取得に失敗しました.").arg(QLatin1String(name));
@@ -165,6 +127,29 @@ private slots:
                    .Set("FMain->Top", "dword:00001388")
                    .Text()
             << 0 << 782 << 500u << true << false << "none" << false << true << none;
+        // A place near the ends of a dword is taken as far off as a window
+        // may be, which no screen reaches, and then brought onto the nearest.
+        QTest::newRow("place near the largest dword")
+            << TValues()
+                   .Set("FMain->Left", "dword:7fffffff")
+                   .Set("FMain->Top", "dword:7fffffff")
+                   .Text()
+            << 590 << 782 << 500u << true << false << "none" << false << true << none;
+        QTest::newRow("place near the smallest dword")
+            << TValues()
+                   .Set("FMain->Left", "dword:80000000")
+                   .Set("FMain->Top", "dword:80000001")
+                   .Text()
+            << 0 << 0 << 500u << true << false << "none" << false << true << none;
+        QTest::newRow("left -1, top near the largest dword")
+            << TValues()
+                   .Set("FMain->Left", "dword:ffffffff")
+                   .Set("FMain->Top", "dword:7ffffff0")
+                   .Text()
+            << 0 << 782 << 500u << true << false << "none" << false << true << none;
+        QTest::newRow("left near the largest dword, top on the screen")
+            << TValues().Set("FMain->Left", "dword:7fffff38").Text() << 590 << 50 << 500u << true
+            << false << "none" << false << true << none;
         QTest::newRow("interval 0 stops the sampling")
             << TValues().Set("Interval", "dword:00000000").Text() << 100 << 50 << 0u << true
             << false << "none" << false << true << none;
@@ -464,7 +449,7 @@ private slots:
         QVERIFY(hive.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                  QFileDevice::FileModificationTime));
         hive.close();
-        TOpenCounter opens(program.Config().Folder());
+        TFileEvents opens(program.Config().Folder(), IN_OPEN);
         QVERIFY(opens.IsValid());
 
         QVERIFY(program.Start());
@@ -566,6 +551,100 @@ private slots:
                                                   .Drop("fsStayOnTop")
                                                   .Set("fsStayOnTop", "dword:00000001")
                                                   .Text());
+        QVERIFY(Application->Terminated());
+    }
+
+    // A box held open while the strip's timer ticks several times: the
+    // close it comes from still writes all six values and ends. The file was
+    // replaced by one that cannot be understood while the strip ran, so the
+    // close tells of it, and keeps the original aside.
+    void boxHeldAcrossTicksLetsTheCloseComplete() {
+        TProgramFixture program(Hive(Example), Quarter);
+        QVERIFY(program.Start());
+        FMain->show();
+        int ticks = 0;
+        const TNotifyEvent tick = FMain->Timer1->OnTimer();
+        FMain->Timer1->SetOnTimer([&ticks, tick](QObject* sender) {
+            ++ticks;
+            tick(sender);
+        });
+        FMain->Timer1->SetInterval(10);
+        // The box stays until three ticks have come and gone under it.
+        int ticksUnderBoxes = 0;
+        bool held = true;
+        const TMessageBoxHook collect = SetMessageBoxHook({});
+        SetMessageBoxHook([&](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            collect(kind, caption, text);
+            const int before = ticks;
+            held = WaitUntil([&] { return ticks >= before + 3; }, 20000) && held;
+            ticksUnderBoxes += ticks - before;
+        });
+        QVERIFY(program.Config().WriteHive("not a settings file\n"));
+
+        FMain->Close();
+        QVERIFY2(held, qPrintable(QStringLiteral("%1 ticks under the boxes").arg(ticksUnderBoxes)));
+        QCOMPARE(program.BoxTexts(), QStringList{QString(NotParsed).replace(
+                                         QStringLiteral("@HIVE@"), program.Config().HivePath())});
+        QCOMPARE(program.Config().ReadHive(), TValues().Set("Interval", Dword(10)).Text());
+        const QStringList aside =
+            program.Config().FolderEntries().filter(QStringLiteral("user.reg.corrupt-"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ReadFileBytes(program.Config().Folder() + QLatin1Char('/') + aside.first()),
+                 QByteArray("not a settings file\n"));
+        QVERIFY(!UMain::Reg);
+        QVERIFY(Application->Terminated());
+    }
+
+    // A close that comes while a tick's box is open (a session's close
+    // request reaches the strip through any box) ends the tick there: the
+    // tick's next figure is not read with a registry object the close has
+    // released.
+    void closeInsideATicksBoxEndsTheTick() {
+        TProgramFixture program({}, Quarter);
+        QVERIFY(program.Start());
+        FMain->show();
+        const QString freePages = FMain->BLFreePhysical->Caption();
+        TPerfStats::SetProcessSourceFolder(GarbledStat);
+        bool closed = false;
+        const TMessageBoxHook collect = SetMessageBoxHook({});
+        SetMessageBoxHook([&](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            collect(kind, caption, text);
+            if (!closed) {
+                closed = true;
+                FMain->Close();
+            }
+        });
+        FMain->Timer1->SetInterval(10);
+
+        QTRY_VERIFY(Application->Terminated());
+        QCOMPARE(program.BoxTexts(),
+                 QStringList({GetFailed("KERNEL\\RIREzura"), GetFailed("KERNEL\\RIREzura")}));
+        QCOMPARE(program.Config().ReadHive(), TValues(Defaults).Set("Interval", Dword(10)).Text());
+        QCOMPARE(FMain->BLFreePhysical->Caption(), freePages);
+        QVERIFY(!UMain::Reg);
+    }
+
+    // The statistics' stop reading that fails at the close, when /proc/stat
+    // has become empty or garbled: its error is reported and the close goes
+    // on, with the settings written, to the end.
+    void closeGoesOnWhenTheStopReadingFails_data() {
+        QTest::addColumn<QString>("proc");
+        QTest::newRow("empty /proc/stat") << EmptyStat;
+        QTest::newRow("garbled /proc/stat") << GarbledStat;
+    }
+    void closeGoesOnWhenTheStopReadingFails() {
+        QFETCH(QString, proc);
+        TProgramFixture program({}, Quarter);
+        QVERIFY(program.Start());
+        FMain->show();
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
+        TPerfStats::SetProcessSourceFolder(proc);
+
+        FMain->Close();
+        QCOMPARE(program.BoxTexts(), QStringList{GetFailed("KERNEL\\RIREzura")});
+        QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
+        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("25"));
+        QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
     }
 };

@@ -2,9 +2,11 @@
 #include "EndToEndTest.h"
 #include "registry/HiveText.h"
 #include "support/Check.h"
+#include "support/FileEvents.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -452,6 +454,50 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(Folder() + '/' + aside.first()), garbage);
         QCOMPARE(FolderEntries().size(), 3); // with the lock file
+    }
+
+    // The file replaced by one that cannot be understood while the strip
+    // runs: the close says so in a box, and that box, held open while the
+    // strip's timer ticks several times, does not stop the close. All six
+    // values are saved, the original is kept aside, and the program ends.
+    void boxHeldAcrossTicksAtTheCloseStillSaves() {
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        CHECKED(WriteHive(Hive(Example)));
+        QTemporaryDir proc;
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), FirstStat));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(4194304)));
+        LumettaProcess lumetta(*FSession, FHome->path());
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        const QByteArray garbage = "not a settings file\n";
+        CHECKED(WriteHive(garbage));
+        // Each tick reads the captured stat through the bind mount.
+        TFileEvents ticks(proc.filePath("stat"), IN_ACCESS);
+        QVERIFY(ticks.IsValid());
+
+        QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
+        const QString box = ErrorBox();
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        ticks.Take();
+        int ticked = 0;
+        QVERIFY2(WaitUntil(
+                     [&] {
+                         ticked += ticks.Take();
+                         return ticked >= 3;
+                     },
+                     10000),
+                 qPrintable(QStringLiteral("%1 ticks under the box").arg(ticked)));
+        QVERIFY(FSession->WindowShown(box));
+        CHECKED(DismissWithReturn(box));
+
+        CHECKED(ExpectExitCodeZero(lumetta));
+        QCOMPARE(ReadHive(), Hive(Example));
+        const QStringList aside =
+            FolderEntries().filter(QRegularExpression("^user\\.reg\\.corrupt-\\d{8}T\\d{6}Z$"));
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(ReadFileBytes(Folder() + '/' + aside.first()), garbage);
     }
 
     // A FIFO in the settings file's place is never waited on: the start

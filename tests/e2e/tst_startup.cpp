@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 // The real binary on a real X server: it starts, shows its strip, and ends
 // with exit code 0 however it is ended.
@@ -51,6 +52,63 @@ private slots:
         QVERIFY(lumetta.WaitForExit());
         QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(lumetta.Process().exitCode(), 0);
+        QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
+    }
+
+    // Another client that destroys the strip's window (xdotool windowclose
+    // destroys it rather than asking it to close) ends the program as a lost
+    // display does: the same exit code, one line on the standard error,
+    // nothing saved. Whatever the program does to its window itself, as the
+    // on-top toggle does, is no such end.
+    void endsAsALostDisplayWhenAnotherClientDestroysTheWindow_data() {
+        QTest::addColumn<bool>("madeAnew");
+        QTest::newRow("the first window") << false;
+        QTest::newRow("after the on-top toggle") << true;
+    }
+    void endsAsALostDisplayWhenAnotherClientDestroysTheWindow() {
+        QFETCH(bool, madeAnew);
+        // The lost display, on a server of its own that goes away.
+        int lostDisplayCode = 0;
+        {
+            QTemporaryDir home;
+            auto server = std::make_unique<X11Session>();
+            QVERIFY2(server->Error().isEmpty(), qPrintable(server->Error()));
+            LumettaProcess lumetta(*server, home.path());
+            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+            server.reset();
+            QVERIFY2(lumetta.WaitForExit(), "still running with its display gone");
+            QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
+            lostDisplayCode = lumetta.Process().exitCode();
+            qInfo("a lost display: exit code %d, %s", lostDisplayCode,
+                  qPrintable(lumetta.Output()));
+            QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
+        }
+        QVERIFY(lostDisplayCode != 0);
+
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        if (madeAnew) {
+            QVERIFY(lumetta.ChooseMenuItem(TStripMenu::OnTop));
+            QTRY_VERIFY2(
+                lumetta.FindStripAgain() &&
+                    !FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_ABOVE"),
+                qPrintable(QStringLiteral("running: %1, %2")
+                               .arg(lumetta.Process().state() == QProcess::Running)
+                               .arg(lumetta.Output())));
+            QCOMPARE(lumetta.Process().state(), QProcess::Running);
+        }
+        FSession->Tool("xdotool", {"windowclose", lumetta.WindowId()});
+        QVERIFY2(lumetta.WaitForExit(), "still running with its window destroyed");
+        QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(lumetta.Process().exitCode(), lostDisplayCode);
+        // Qt's own note on the environment aside.
+        const QStringList lines =
+            lumetta.Output()
+                .split('\n', Qt::SkipEmptyParts)
+                .filter(QRegularExpression(QStringLiteral("^(?!QStandardPaths: )")));
+        QVERIFY2(lines.size() == 1 && lines[0].contains("destroyed by another program"),
+                 qPrintable(lumetta.Output()));
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
     }
 };

@@ -121,8 +121,21 @@ The original file will be kept in the same folder as %2.corrupt-&lt;date and tim
         <translation>Not a regular file</translation>
     </message>
     <message>
+        <source>シンボリックリンクです (リンク先は使いません)</source>
+        <translation>A symbolic link (what it leads to is not used)</translation>
+    </message>
+    <message>
         <source>ほかのプロセスが使用中です</source>
         <translation>In use by another process</translation>
+    </message>
+</context>
+<context>
+    <name>SessionEnd</name>
+    <message>
+        <source>%1: the window was destroyed by another program; ending without saving the settings
+</source>
+        <translation>%1: the window was destroyed by another program; ending without saving the settings
+</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,9 @@ QString FileErrorText(int error) {
         return QCoreApplication::translate("Exception", "通常のファイルではありません");
     case ELockHeld:
         return QCoreApplication::translate("Exception", "ほかのプロセスが使用中です");
+    case ESymbolicLink:
+        return QCoreApplication::translate("Exception",
+                                           "シンボリックリンクです (リンク先は使いません)");
     default:
         break;
     }

@@ -42,6 +42,7 @@ public:
 // system has no error number; they are negative so as never to meet one.
 inline constexpr int ENotRegularFile = -1; // a FIFO, socket, device or folder
 inline constexpr int ELockHeld = -2;       // another process kept its lock too long
+inline constexpr int ESymbolicLink = -3;   // a symbolic link where one is not followed
 
 // The reason a file operation failed, as the error texts show it: the
 // system's text for an error number (strerror), or the library's own text

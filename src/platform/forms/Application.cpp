@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "forms/Application.h"
 
-#include "core/Waiting.h"
 #include "forms/AccessibleForm.h"
 #include "forms/MessageBox.h"
 #include "forms/SessionEnd.h"
 #include "forms/WindowSystem.h"
-#include "registry/Registry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,17 +24,7 @@ TApplication::TApplication()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleForms();
     FSessionEndWatch = HaltOnSessionManagerEnd();
-    // A settings file that cannot be used is told in the standard error box.
-    FOldTroubleHook = TRegistry::SetTroubleHook(
-        [this](const ERegistryException& report) { ShowException(report); });
-    // While a settings write waits for another process's lock, the windows
-    // are painted and exposed areas restored, but no timer fires and no input
-    // is taken: the handler that writes must not be entered by another.
-    FOldWaitingHook = SetWaitingHook([] {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
-    });
+    FWindowLossWatch = EndOnWindowDestroyed();
 }
 
 TApplication::~TApplication() {
@@ -47,8 +35,6 @@ TApplication::~TApplication() {
     if (Application == this) {
         Application = nullptr;
     }
-    SetWaitingHook(std::move(FOldWaitingHook));
-    TRegistry::SetTroubleHook(std::move(FOldTroubleHook));
 }
 
 void TApplication::FormDeleter::operator()(QWidget* form) const {

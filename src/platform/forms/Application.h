@@ -2,9 +2,7 @@
 #pragma once
 
 #include "core/Exception.h"
-#include "core/Waiting.h"
 #include "forms/MessageBox.h"
-#include "registry/Registry.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -112,9 +110,8 @@ private:
     bool FTaskbarButtonVisible = true;
     // Halts the program when the X session ends.
     std::unique_ptr<QObject> FSessionEndWatch;
-    // The hooks of the class library this object sets, and those it replaced.
-    TRegistry::TTroubleHook FOldTroubleHook;
-    TWaitingHook FOldWaitingHook;
+    // Ends it when another client destroys one of its windows.
+    std::unique_ptr<QObject> FWindowLossWatch;
 };
 
 extern TApplication* Application;

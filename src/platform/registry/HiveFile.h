@@ -50,16 +50,19 @@ public:
 
     // Applies one change to what is on disk now, so that whatever another
     // process wrote meanwhile stays. Under an exclusive lock on a lock file
-    // beside the hive, waited for LockWaitMs at most (the wait calls
-    // WhileWaiting between its tries; a lock held longer fails the update
-    // with ELockHeld): re-reads the hive, moves a corrupt one aside (never
+    // beside the hive, waited for LockWaitMs at most (a plain wait, during
+    // which no event is handled; a lock held longer fails the update with
+    // ELockHeld): re-reads the hive, moves a corrupt one aside (never
     // overwriting an earlier one), applies the change, which returns whether
     // it changed anything, and when it did writes a new file beside the hive,
     // syncs it, renames it over the hive and syncs the folder. A crash at any
     // moment leaves the old file or the new one. Makes the folders up to the
     // hive's when they are missing.
     TUpdateResult Update(const std::function<bool(THive&)>& change) const;
-    static constexpr int LockWaitMs = 2000;
+    // Another instance holds the lock for the update of one value, a few
+    // milliseconds; this is long enough for a slow disk and short enough
+    // that the windows, which are not painted meanwhile, are not missed.
+    static constexpr int LockWaitMs = 1000;
 
     // Called with the new file's name once it is complete and synced, just
     // before it replaces the hive. A hook that returns false stops the update

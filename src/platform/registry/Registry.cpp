@@ -26,11 +26,6 @@ QByteArray DwordData(std::int32_t value) {
     return PackLittleEndian32(static_cast<std::uint32_t>(value));
 }
 
-TRegistry::TTroubleHook& TroubleHook() {
-    static TRegistry::TTroubleHook hook;
-    return hook;
-}
-
 // The trouble told last, while it lasts.
 struct TTrouble {
     QString Path;
@@ -44,12 +39,13 @@ std::optional<TTrouble>& Told() {
     return told;
 }
 
-// The user's hive as it is now, and its trouble told once: a file that cannot
-// be read or parsed reads as holding nothing, so every read takes its
-// default, and the user must learn why and what becomes of the file. A
-// trouble is told once while it lasts: once the file has read or been
-// written well, or has another trouble, it is told anew.
-THiveFile::TContents LoadUserHive() {
+// The user's hive as it is now; its trouble, if new, is added to tell for
+// the caller to hand over. A file that cannot be read or parsed reads as
+// holding nothing, so every read takes its default, and the user must learn
+// why and what becomes of the file. A trouble is told once while it lasts:
+// once the file has read or been written well, or has another trouble, it
+// is told anew.
+THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
     const THiveFile file(THiveFile::UserHivePath());
     THiveFile::TContents contents = file.Load();
     std::optional<TTrouble>& told = Told();
@@ -63,15 +59,10 @@ THiveFile::TContents LoadUserHive() {
         return contents;
     }
     told = trouble;
-    const ERegistryException report =
+    tell.push_back(
         contents.State == THiveFile::TState::Corrupt
             ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName())
-            : ERegistryException::SettingsUnreadable(file.Path(), contents.Error);
-    if (TroubleHook()) {
-        TroubleHook()(report);
-    } else {
-        std::fprintf(stderr, "%s\n", report.what());
-    }
+            : ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
     return contents;
 }
 } // namespace
@@ -83,14 +74,17 @@ ERegistryException TRegistry::SetDataFailed(const QString& name) const {
     return ERegistryException::SetDataFailed(name, FCreateFailure.File, FCreateFailure.Error);
 }
 
-TRegistry::TTroubleHook TRegistry::SetTroubleHook(TTroubleHook hook) {
-    return std::exchange(TroubleHook(), std::move(hook));
+std::vector<ERegistryException> TRegistry::TakeTrouble() {
+    return std::exchange(FTrouble, {});
 }
 
 TRegistry::TRegistry() = default;
 
 TRegistry::~TRegistry() {
     CloseKey();
+    for (const ERegistryException& report : FTrouble) {
+        std::fprintf(stderr, "%s\n", report.what());
+    }
 }
 
 void TRegistry::SetRootKey(HKEY value) {
@@ -140,7 +134,7 @@ bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) const {
         return true;
     }
     const QString key = HivePath(path);
-    if (LoadUserHive().Hive->KeyExists(key)) {
+    if (LoadUserHive(FTrouble).Hive->KeyExists(key)) {
         return true;
     }
     if (!canCreate) {
@@ -193,7 +187,7 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
         return std::nullopt;
     }
     // A hive that cannot be read or parsed holds nothing as far as readers go.
-    const THiveFile::TContents contents = LoadUserHive();
+    const THiveFile::TContents contents = LoadUserHive(FTrouble);
     return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }
 

@@ -7,8 +7,8 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <vector>
 
 using HKEY = std::uint32_t;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
@@ -54,13 +54,13 @@ public:
     // name that is not valid UTF-8 reads back as the same name.
     void WriteString(const QString& name, const QString& value);
 
-    // Tells of a settings file that cannot be read or parsed, once for each
-    // trouble, when a key is opened or a value read: the keys then read as
-    // absent, so the defaults are used, and the user must learn that. The
-    // application shows it in its error box; without a hook it goes to the
-    // standard error output. Returns the old hook.
-    using TTroubleHook = std::function<void(const ERegistryException& report)>;
-    static TTroubleHook SetTroubleHook(TTroubleHook hook);
+    // The trouble this object met with the settings file, a file that cannot
+    // be read or parsed, each told once while it lasts: the keys then read
+    // as absent, so the defaults are used, and the user must learn that. The
+    // store never shows it itself, as a box runs an event loop and other
+    // handlers would run in the middle of a read or write: the handler that
+    // used this object reports it once its own step is done. Taking forgets.
+    std::vector<ERegistryException> TakeTrouble();
 
     // The error of a value that could not be written because its key could
     // not be made: with the file and the reason when the last OpenKey that
@@ -77,6 +77,9 @@ private:
     QByteArray LiveData(const QString& name, const TRegValue& found) const;
     void WriteValue(const QString& name, const TRegValue& value);
 
+    // The trouble met and not yet taken; what no one took when the object
+    // goes is written to the standard error output rather than lost.
+    mutable std::vector<ERegistryException> FTrouble;
     // How the last key this object had to make failed, if it did.
     mutable THiveFile::TUpdateResult FCreateFailure;
     HKEY FRootKey = HKEY_CURRENT_USER;

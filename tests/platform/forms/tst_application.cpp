@@ -2,10 +2,10 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "registry/Registry.h"
 #include "support/ScopedApplication.h"
 #include "support/TempConfigHome.h"
 
-#include <QPainter>
 #include <QTimer>
 #include <QtTest>
 #include <optional>
@@ -18,18 +18,6 @@ bool ReferenceWasSetInConstructor = false;
 class SeenForm : public TForm {
 public:
     SeenForm() { ReferenceWasSetInConstructor = SeenReference == this; }
-};
-
-// Counts its paints.
-class PaintCounter : public QWidget {
-public:
-    int Paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        ++Paints;
-        QPainter(this).fillRect(rect(), Qt::blue);
-    }
 };
 
 class FailingForm : public TForm {
@@ -48,41 +36,21 @@ private slots:
     void init() { FApplication.emplace(); }
     void cleanup() { FApplication.reset(); }
 
-    // While a settings write waits for another process's lock, the windows
-    // paint, but no timer fires: the handler that writes must not be entered
-    // by a tick.
-    void waitingPaintsButFiresNoTimer() {
-        PaintCounter window;
-        window.resize(40, 20);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY(window.Paints > 0);
-        const int paints = window.Paints;
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(0);
-        connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        timer.start();
-        window.update();
-        WhileWaiting();
-        QCOMPARE(window.Paints, paints + 1);
-        QCOMPARE(ticks, 0);
-        QTRY_VERIFY(ticks > 0);
-    }
-
-    // A settings file that cannot be used is told in the standard error box.
-    void settingsTroubleIsToldInTheErrorBox() {
+    // A settings file that cannot be used is handed to the handler that
+    // read it, never shown by the store: a box there would run an event loop
+    // in the middle of the read, and other handlers with it.
+    void settingsTroubleShowsNoBoxFromTheStore() {
         const TTempConfigHome home;
         QVERIFY(home.WriteHive("not a settings file"));
         TRegistry reg;
         QVERIFY(!reg.OpenKey(QStringLiteral("Software"), false));
-        const QList<TShownBox>& boxes = FApplication->Boxes;
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Kind, TMessageBoxKind::Error);
-        QCOMPARE(boxes[0].Text,
+        QCOMPARE(FApplication->Boxes.size(), 0);
+        const std::vector<ERegistryException> trouble = reg.TakeTrouble();
+        QCOMPARE(trouble.size(), 1u);
+        QCOMPARE(trouble[0].Message(),
                  ERegistryException::SettingsNotParsed(home.HivePath(), QStringLiteral("user.reg"))
-                         .Message() +
-                     QLatin1Char('.'));
+                     .Message());
+        QVERIFY(reg.TakeTrouble().empty());
     }
 
     void titleFromExecutable_data() {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/Exception.h"
 #include "core/SystemBytes.h"
-#include "core/Waiting.h"
 #include "core/linux/FileDescriptor.h"
 #include "registry/HiveFile.h"
 #include "registry/Registry.h"
@@ -16,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,23 +88,21 @@ class TestHiveTrouble : public QObject {
 private:
     std::unique_ptr<TTempConfigHome> FHome;
     QStringList FTold;
-    TRegistry::TTroubleHook FOldTroubleHook;
-    TWaitingHook FOldWaitingHook;
+
+    // Adds the trouble the registry object met to what has been told.
+    void Take(TRegistry& reg) {
+        for (const ERegistryException& trouble : reg.TakeTrouble()) {
+            FTold << trouble.Message();
+        }
+    }
 
 private slots:
     void init() {
         FHome = std::make_unique<TTempConfigHome>();
         QVERIFY(FHome->IsValid());
         FTold.clear();
-        FOldTroubleHook = TRegistry::SetTroubleHook(
-            [this](const ERegistryException& report) { FTold << report.Message(); });
-        FOldWaitingHook = SetWaitingHook({});
     }
-    void cleanup() {
-        TRegistry::SetTroubleHook(std::move(FOldTroubleHook));
-        SetWaitingHook(std::move(FOldWaitingHook));
-        FHome.reset();
-    }
+    void cleanup() { FHome.reset(); }
 
     // Only a regular file is read as settings. Anything else is unreadable at
     // once, without a call that could wait (opening a FIFO waits for a
@@ -150,9 +149,12 @@ private slots:
         QVERIFY(!main.OpenKey(Key, false));
         QVERIFY(!main.OpenKey(Key, false));
         QVERIFY(!option.OpenKey(Key, false));
+        Take(main);
+        Take(option);
         QCOMPARE(FTold, QStringList{ERegistryException::SettingsUnreadable(path, error).Message()});
 
         QVERIFY(!main.OpenKey(Key, true));
+        Take(main);
         const QString failed = main.SetDataFailed(QStringLiteral("FMain->Left")).Message();
         QVERIFY2(failed.startsWith(QStringLiteral("'FMain->Left' の設定に失敗しました\n")),
                  qPrintable(failed));
@@ -202,6 +204,8 @@ private slots:
         QVERIFY(!main.OpenKey(Key, false));
         QVERIFY(!main.OpenKey(Key, false));
         QVERIFY(!option.OpenKey(Key, false));
+        Take(main);
+        Take(option);
         const QString told =
             ERegistryException::SettingsNotParsed(path, QStringLiteral("user.reg")).Message();
         QCOMPARE(FTold, QStringList{told});
@@ -210,6 +214,7 @@ private slots:
 
         QVERIFY(main.OpenKey(Key, true));
         main.WriteInteger(QStringLiteral("FMain->Left"), 7);
+        Take(main);
         const QStringList aside = FHome->FolderEntries().filter(QStringLiteral(".corrupt-"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(FHome->Folder() + QLatin1Char('/') + aside.first()), text);
@@ -218,21 +223,23 @@ private slots:
         // Broken again later: told again.
         QVERIFY(FHome->WriteHive(text));
         QVERIFY(!option.OpenKey(Key, false));
+        Take(option);
         QCOMPARE(FTold, QStringList({told, told}));
     }
 
     // Another process that holds the lock longer than the wait fails the
-    // write with the lock file and the reason; the windows go on painting
-    // meanwhile, and once the lock is free the next write goes through.
+    // write with the lock file and the reason, and once the lock is free the
+    // next write goes through. The wait handles no event: a tick handled
+    // there would run in the middle of the write.
     void lockHeldTooLongFailsTheWrite() {
         QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
         const QByteArray before = FHome->ReadHive();
         TLockHolder holder(FHome->HivePath());
         QVERIFY(holder.Held());
-        int waits = 0;
-        SetWaitingHook([&waits] { ++waits; });
         TRegistry reg;
         QVERIFY(reg.OpenKey(Key, false));
+        bool handled = false;
+        QTimer::singleShot(0, [&handled] { handled = true; });
 
         QElapsedTimer waited;
         waited.start();
@@ -243,7 +250,8 @@ private slots:
                                FHome->HivePath() + QStringLiteral(".lock"), ELockHeld));
         }
         QVERIFY(waited.elapsed() >= THiveFile::LockWaitMs);
-        QVERIFY(waits > 0);
+        QVERIFY(!handled);
+        QTRY_VERIFY(handled);
         QCOMPARE(FHome->ReadHive(), before);
 
         holder.Release();
@@ -251,23 +259,85 @@ private slots:
         QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000005"));
     }
 
-    // A lock freed while the write waits lets the write through.
+    // A lock freed while the write waits lets the write through: another
+    // instance's save that takes a while, here a tenth of a second.
     void lockFreedDuringTheWaitLetsTheWriteThrough() {
         QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
         TLockHolder holder(FHome->HivePath());
         QVERIFY(holder.Held());
-        int waits = 0;
-        SetWaitingHook([&] {
-            if (++waits == 3) {
-                holder.Release();
-            }
-        });
         TRegistry reg;
         QVERIFY(reg.OpenKey(Key, false));
         const TWatchdog watchdog(60, "a write while another process holds the lock");
-        reg.WriteInteger(QStringLiteral("FMain->Left"), 9);
-        QCOMPARE(waits, 3);
+        std::thread otherSave([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            holder.Release();
+        });
+        const QString error =
+            RegistryError([&] { reg.WriteInteger(QStringLiteral("FMain->Left"), 9); });
+        otherSave.join();
+        QCOMPARE(error, QString());
         QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000009"));
+    }
+
+    // Names beside the hive that someone may have planted or left. The lock
+    // file is never followed through a symbolic link, which would make or
+    // lock whatever file it leads to: the write is refused with that reason.
+    // A taken name for the new file never stops a save; a link by such a
+    // name goes, and what it leads to is left alone.
+    void namesBesideTheHiveAreNotFollowed_data() {
+        QTest::addColumn<QString>("name"); // after user.reg; @PID@ is this process's id
+        QTest::addColumn<QString>("kind"); // dangling link, link to a file, folder
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("left"); // names by the new files' prefix left after the write
+        QTest::newRow("lock file: dangling link") << ".lock"
+                                                  << "dangling link" << false << 0;
+        QTest::newRow("lock file: link to a file") << ".lock"
+                                                   << "link to a file" << false << 0;
+        QTest::newRow("new file's name: dangling link") << ".tmp-@PID@"
+                                                        << "dangling link" << true << 0;
+        QTest::newRow("new file's name: link to a file") << ".tmp-@PID@"
+                                                         << "link to a file" << true << 0;
+        QTest::newRow("new file's name: a folder") << ".tmp-@PID@"
+                                                   << "folder" << true << 1;
+    }
+    void namesBesideTheHiveAreNotFollowed() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, saved);
+        QFETCH(int, left);
+        QVERIFY(FHome->WriteHive(SettingsFile::Hive(SettingsFile::Example)));
+        const QByteArray before = FHome->ReadHive();
+        const QString path =
+            FHome->HivePath() + QString(name).replace("@PID@", QString::number(::getpid()));
+        const QString target = FHome->Root() + QStringLiteral("/elsewhere");
+        const QByteArray someoneElses = "someone else's file\n";
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            if (kind == QLatin1String("link to a file")) {
+                QVERIFY(WriteFileBytes(target, someoneElses));
+            }
+            QCOMPARE(::symlink(Native(target).constData(), Native(path).constData()), 0);
+        }
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+
+        const QString error =
+            RegistryError([&] { reg.WriteInteger(QStringLiteral("FMain->Left"), 7); });
+        if (saved) {
+            QCOMPARE(error, QString());
+            QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000007"));
+        } else {
+            QCOMPARE(error, SetFailed(QStringLiteral("FMain->Left"), path, ESymbolicLink));
+            QCOMPARE(FHome->ReadHive(), before);
+        }
+        if (kind == QLatin1String("link to a file")) {
+            QCOMPARE(ReadFileBytes(target), someoneElses);
+        } else {
+            struct stat made {};
+            QCOMPARE(::lstat(Native(target).constData(), &made), -1);
+        }
+        QCOMPARE(FHome->FolderEntries().filter(QStringLiteral(".tmp-")).size(), left);
     }
 
     // A write that fails says which file and why on a second line, under

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,6 +25,9 @@ void RemoveKeepingError(const QString& path) {
     ::unlink(Native(path).constData());
     errno = error;
 }
+
+// How many other names a new file tries when its first is taken.
+constexpr int NewNameAttempts = 100;
 
 bool WriteAll(int fd, QByteArrayView data) {
     qsizetype done = 0;
@@ -80,11 +84,24 @@ std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data
 
 std::optional<TNewFile> WriteNewFile(const QString& path,
                                      const std::function<bool(const TPieceWriter&)>& produce) {
-    TNewFile result{QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
-                        QString::number(::getpid()),
-                    nullptr};
-    result.File = std::make_unique<TFileDescriptor>(
-        ::open(Native(result.Name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    // The name is new: an exclusive create never opens a file that is there,
+    // nor follows a symbolic link. A name that is taken (a leftover that
+    // cannot be cleared, anything planted there) is passed over for another,
+    // so that no such name can stop every save.
+    const QString stem = QFileInfo(path).absolutePath() + QLatin1Char('/') + NewFilePrefix(path) +
+                         QString::number(::getpid());
+    TNewFile result{stem, nullptr};
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0) {
+            result.Name = stem + QLatin1Char('-') +
+                          QString::number(QRandomGenerator::global()->generate(), 36);
+        }
+        result.File = std::make_unique<TFileDescriptor>(
+            ::open(Native(result.Name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (*result.File || errno != EEXIST || attempt == NewNameAttempts) {
+            break;
+        }
+    }
     const int fd = result.File->Get();
     if (fd < 0) {
         return std::nullopt;
@@ -130,10 +147,15 @@ void RemoveLeftovers(const QString& path) {
         }
         // One that cannot be locked belongs to a writer still at work: one
         // that reached the same file through another link, and so took
-        // another lock file.
+        // another lock file. No writer makes a symbolic link: one by such a
+        // name is removed, and what it leads to is left alone.
         TFileDescriptor leftover(::openat(::dirfd(dir.get()), entry->d_name,
                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        if (leftover && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0) {
+        struct stat link {};
+        if ((leftover && ::flock(leftover.Get(), LOCK_EX | LOCK_NB) == 0) ||
+            (!leftover && errno == ELOOP &&
+             ::fstatat(::dirfd(dir.get()), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(link.st_mode))) {
             ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
         }
     }

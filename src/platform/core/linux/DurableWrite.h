@@ -39,8 +39,8 @@ struct TNewFile {
 };
 
 // The new contents as a new file beside path, named with the prefix and this
-// process's id, with the permissions path has (a new file gets the umask's);
-// nothing when it could not be written, with errno saying why.
+// process's id (and a random part when that name is taken), with the permissions path has (a new
+// file gets the umask's); nothing when it could not be written, with errno saying why.
 std::optional<TNewFile> WriteNewFile(const QString& path, const QByteArray& data);
 
 // The same, with the contents made by produce, which hands them to the

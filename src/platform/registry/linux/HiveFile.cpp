@@ -3,7 +3,6 @@
 
 #include "core/Exception.h"
 #include "core/SystemBytes.h"
-#include "core/Waiting.h"
 #include "core/linux/DurableWrite.h"
 #include "core/linux/FileDescriptor.h"
 #include "core/linux/ReadWholeFile.h"
@@ -204,13 +203,18 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         return Failure(folder);
     }
     const QString lockPath = FPath + QStringLiteral(".lock");
-    TFileDescriptor lock(::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    // The lock file is only ever a plain file beside the hive. A symbolic
+    // link by its name is refused rather than followed: followed, it would
+    // make or lock whatever file it leads to, wherever that is.
+    TFileDescriptor lock(
+        ::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!lock) {
-        return Failure(lockPath);
+        return Failure(lockPath, errno == ELOOP ? ESymbolicLink : errno);
     }
     // Another process may hold the lock for as long as it likes (one stopped
     // in the middle of its save holds it until it goes on), so the wait has
-    // an end; the windows paint meanwhile.
+    // an end. It is a plain wait: an event loop run here would let other
+    // handlers, a tick among them, run in the middle of the caller's write.
     const QDeadlineTimer deadline(LockWaitMs);
     while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -219,7 +223,6 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         if (deadline.hasExpired()) {
             return Failure(lockPath, ELockHeld);
         }
-        WhileWaiting();
         const timespec pause{0, 10 * 1000 * 1000};
         ::nanosleep(&pause, nullptr);
     }

@@ -36,6 +36,7 @@ struct TTrouble {
     QString Path;
     THiveFile::TState State;
     int Error;
+    std::optional<THiveTextFault> Fault;
     bool operator==(const TTrouble&) const = default;
 };
 
@@ -45,8 +46,10 @@ std::optional<TTrouble>& Told() {
 }
 
 // The user's hive as it is now, and its trouble told once: a file that cannot
-// be read or parsed reads as holding nothing, so every read takes its
-// default, and the user must learn why and what becomes of the file. A
+// be read reads as holding nothing, one with lines that do not parse as
+// holding what the others hold, so reads take their defaults, and the user
+// must learn why (where, in a file that does not parse) and what becomes of
+// the file. A
 // trouble is told once while it lasts: once the file has read or been
 // written well, or has another trouble, it is told anew.
 THiveFile::TContents LoadUserHive() {
@@ -58,14 +61,16 @@ THiveFile::TContents LoadUserHive() {
         told.reset();
         return contents;
     }
-    const TTrouble trouble{file.Path(), contents.State, contents.Error};
+    const TTrouble trouble{file.Path(), contents.State, contents.Error, contents.Fault};
     if (told == trouble) {
         return contents;
     }
     told = trouble;
     const ERegistryException report =
         contents.State == THiveFile::TState::Corrupt
-            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName())
+            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName(),
+                                                    contents.Fault->Line,
+                                                    contents.Fault->ExpectedText())
             : ERegistryException::SettingsUnreadable(file.Path(), contents.Error);
     if (TroubleHook()) {
         TroubleHook()(report);
@@ -192,7 +197,8 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
     if (FRootKey != HKEY_CURRENT_USER) {
         return std::nullopt;
     }
-    // A hive that cannot be read or parsed holds nothing as far as readers go.
+    // A hive that cannot be read holds nothing as far as readers go, one that
+    // does not parse what its lines that do parse hold.
     const THiveFile::TContents contents = LoadUserHive();
     return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }

@@ -2,6 +2,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "registry/HiveText.h"
 #include "support/ScopedApplication.h"
 #include "support/TempConfigHome.h"
 
@@ -80,7 +81,9 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Kind, TMessageBoxKind::Error);
         QCOMPARE(boxes[0].Text,
-                 ERegistryException::SettingsNotParsed(home.HivePath(), QStringLiteral("user.reg"))
+                 ERegistryException::SettingsNotParsed(
+                     home.HivePath(), QStringLiteral("user.reg"), 1,
+                     THiveTextFault{1, THiveTextFault::TExpected::Header}.ExpectedText())
                          .Message() +
                      QLatin1Char('.'));
     }

@@ -229,34 +229,39 @@ private slots:
         QCOMPARE(check.ReadString(QStringLiteral("Name")), QStringLiteral("theirs"));
     }
 
-    // Until something is written a corrupt hive only reads as empty; the
-    // first write keeps it aside, byte for byte, and starts afresh.
+    // Until something is written a corrupt hive only reads as what its lines
+    // that parse hold; the first write keeps it aside, byte for byte, and
+    // writes what it held with the change.
     void corruptHiveIsKeptAside_data() {
         QTest::addColumn<QByteArray>("corrupt");
-        QTest::newRow("text that is no hive") << QByteArray("Left=100\nTop=50\n");
+        QTest::addColumn<bool>("keyHeld");
+        QTest::newRow("text that is no hive") << QByteArray("Left=100\nTop=50\n") << false;
         QTest::newRow("cut off in the middle")
-            << QByteArray("REGEDIT4\n\n" + Section + "\"Data\"=hex:01,02,\\\n");
-        QTest::newRow("not text") << QByteArray("\x00\xFF\x10REGEDIT4", 11);
-        QTest::newRow("empty") << QByteArray();
+            << QByteArray("REGEDIT4\n\n" + Section + "\"Data\"=hex:01,02,\\\n") << true;
+        QTest::newRow("not text") << QByteArray("\x00\xFF\x10REGEDIT4", 11) << false;
+        QTest::newRow("empty") << QByteArray() << false;
     }
     void corruptHiveIsKeptAside() {
         QFETCH(QByteArray, corrupt);
+        QFETCH(bool, keyHeld);
         FHome->WriteHive(corrupt);
         TRegistry reg;
-        QVERIFY(!reg.OpenKey(Key, false));
+        QCOMPARE(reg.OpenKey(Key, false), keyHeld);
+        reg.CloseKey();
         QVERIFY(reg.OpenKey(QString(), false)); // the root is always there
         QCOMPARE(reg.ReadString(QStringLiteral("x")), QString());
         QCOMPARE(FHome->ReadHive(), corrupt);
         QVERIFY(AsideFiles(*FHome).isEmpty());
 
         QVERIFY(reg.OpenKey(QStringLiteral("\\") + Key, true));
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 7);
         const QStringList aside = AsideFiles(*FHome);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(FHome->Folder() + QLatin1Char('/') + aside.first()), corrupt);
-        QCOMPARE(FHome->ReadHive(), "REGEDIT4\n\n" + Section + "\n");
-
-        reg.WriteInteger(QStringLiteral("FMain->Left"), 7);
+        QCOMPARE(FHome->ReadHive(),
+                 "REGEDIT4\n\n" + Section + "\"FMain->Left\"=dword:00000007\n\n");
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 7);
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 8);
         QCOMPARE(AsideFiles(*FHome), aside);
     }
 

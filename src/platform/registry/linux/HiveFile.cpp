@@ -189,11 +189,11 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, file.Error, EmptyHive()};
     }
-    std::optional<THive> parsed = ParseHive(file.Data);
-    if (!parsed) {
-        return {TState::Corrupt, 0, EmptyHive()};
+    TParsedHive parsed = ParseHiveText(file.Data);
+    auto hive = std::make_shared<const THive>(std::move(parsed.Hive));
+    if (parsed.Fault) {
+        return {TState::Corrupt, 0, std::move(hive), parsed.Fault};
     }
-    auto hive = std::make_shared<const THive>(std::move(*parsed));
     keep(HiveCache::Digest(file.Data), hive);
     return {TState::Loaded, 0, std::move(hive)};
 }

@@ -130,8 +130,8 @@ private slots:
                      "/c/user.reg", "user.reg", 7,
                      THiveTextFault{7, THiveTextFault::TExpected::Dword}.ExpectedText());
              },
-             "設定ファイル /c/user.reg の 7 行目を読み取れません。そこには dword: の後に 8 "
-             "桁までの 16 進数 があるはずです。その行の値には既定の設定を使い、ほかの値はファイル"
+             "設定ファイル /c/user.reg の 7 行目を読み取れません。そこには「dword: の後に 8 "
+             "桁までの 16 進数」があるはずです。その行の値には既定の設定を使い、ほかの値はファイル"
              "のとおりに使います。\n"
              "元のファイルは、次に設定を保存するときに同じフォルダーに user.reg.corrupt-<日時> "
              "として残します",

@@ -119,9 +119,9 @@ See lumetta(1) for more.
         <translation>In use by another process</translation>
     </message>
     <message>
-        <source>設定ファイル %1 の %2 行目を読み取れません。そこには %3 があるはずです。その行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。
+        <source>設定ファイル %1 の %2 行目を読み取れません。そこには「%3」があるはずです。その行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。
 元のファイルは、次に設定を保存するときに同じフォルダーに %4.corrupt-&lt;日時&gt; として残します</source>
-        <translation>Line %2 of the settings file %1 cannot be understood: %3 was expected there. The values of that line take their defaults; the file's other values are used as they are.
+        <translation>Line %2 of the settings file %1 cannot be understood: %3 was expected there. The values of that line take their defaults; the file&apos;s other values are used as they are.
 The original file will be kept in the same folder as %4.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
     </message>
 </context>
@@ -132,7 +132,7 @@ The original file will be kept in the same folder as %4.corrupt-&lt;date and tim
         <translation>UTF-8 or UTF-16 text</translation>
     </message>
     <message>
-        <source>「REGEDIT4」の行</source>
+        <source>REGEDIT4 という行</source>
         <translation>the line &quot;REGEDIT4&quot;</translation>
     </message>
     <message>

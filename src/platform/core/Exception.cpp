@@ -34,7 +34,7 @@ ERegistryException ERegistryException::SettingsNotParsed(const QString& fileName
     return ERegistryException(
         QCoreApplication::translate(
             "Exception",
-            "設定ファイル %1 の %2 行目を読み取れません。そこには %3 "
+            "設定ファイル %1 の %2 行目を読み取れません。そこには「%3」"
             "があるはずです。その行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。"
             "\n"
             "元のファイルは、次に設定を保存するときに同じフォルダーに %4.corrupt-<日時> "

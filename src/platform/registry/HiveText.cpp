@@ -428,7 +428,7 @@ QString THiveTextFault::ExpectedText() const {
     case TExpected::Text:
         return QCoreApplication::translate("HiveText", "UTF-8 か UTF-16 の文字");
     case TExpected::Header:
-        return QCoreApplication::translate("HiveText", "「REGEDIT4」の行");
+        return QCoreApplication::translate("HiveText", "REGEDIT4 という行");
     case TExpected::Key:
         return QCoreApplication::translate("HiveText", "[ ] で囲んだキーのパス");
     case TExpected::Name:

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -263,6 +265,28 @@ private slots:
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 7);
         reg.WriteInteger(QStringLiteral("FMain->Left"), 8);
         QCOMPARE(AsideFiles(*FHome), aside);
+    }
+
+    // A corrupt file unchanged since it was last read is not parsed again,
+    // as a whole one is not: its hive and its first broken line are kept.
+    void corruptHiveIsReadOnce() {
+        const QByteArray text = "REGEDIT4\n\n" + Section + "\"A\"=dword:1\n\"B\"=dword:x\n";
+        QVERIFY(FHome->WriteHive(text));
+        // Long enough ago for the file's state alone to prove it unchanged.
+        const timespec past[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(FHome->HivePath()).constData(), past, 0),
+                 0);
+        const THiveFile file(FHome->HivePath());
+        const THiveFile::TContents first = file.Load();
+        const THiveFile::TContents again = file.Load();
+        QCOMPARE(first.State, THiveFile::TState::Corrupt);
+        QCOMPARE(again.State, THiveFile::TState::Corrupt);
+        QVERIFY(first.Fault);
+        QCOMPARE(again.Fault, first.Fault);
+        QCOMPARE(first.Fault->Line, 5);
+        QCOMPARE(again.Hive.get(), first.Hive.get());
+        QVERIFY(again.Hive->FindValue(QStringLiteral("HKEY_CURRENT_USER\\") + Key,
+                                      QStringLiteral("A")));
     }
 
     // Names already taken, by earlier corrupt hives or anything else, are

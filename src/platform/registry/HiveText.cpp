@@ -17,7 +17,7 @@ const QString Regedit5 = QStringLiteral("Windows Registry Editor Version 5.00");
 // A key path with an empty segment names no key, and one more than 512
 // levels deep cannot be in a Windows registry, whose tree ends there; such a
 // path is no export of one, and would make a tree of every level in memory.
-bool IsKeyPath(const QString& path) {
+bool IsKeyPath(QStringView path) {
     constexpr qsizetype MaxDepth = 512;
     return !path.startsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('\\')) &&
            !path.contains(QLatin1String("\\\\")) && path.count(QLatin1Char('\\')) < MaxDepth;
@@ -27,7 +27,7 @@ bool IsKeyPath(const QString& path) {
 // A lone carriage return can reach one from a file, since lines end at line
 // feeds, so the parser refuses such a name rather than read what could never
 // be written back.
-bool HasLineBreak(const QString& text) {
+bool HasLineBreak(QStringView text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
@@ -529,8 +529,8 @@ TParsedHive ParseHiveText(const QByteArray& bytes) {
             }
             const QStringView path = trimmed.sliced(1, trimmed.size() - 2);
             // "[-key]" is an import's order to delete, which no export holds.
-            if (path.isEmpty() || path.startsWith(QLatin1Char('-')) ||
-                !IsKeyPath(path.toString()) || HasLineBreak(path.toString())) {
+            if (path.isEmpty() || path.startsWith(QLatin1Char('-')) || !IsKeyPath(path) ||
+                HasLineBreak(path)) {
                 fault(number, TExpected::Key);
                 continue;
             }
@@ -556,7 +556,7 @@ TParsedHive ParseHiveText(const QByteArray& bytes) {
         } else if (reader.Peek() == QLatin1Char('"')) {
             reader.Skip();
             const std::optional<QStringView> quoted = reader.Quoted(nameScratch);
-            if (!quoted || HasLineBreak(quoted->toString())) {
+            if (!quoted || HasLineBreak(*quoted)) {
                 fault(number, badText ? TExpected::Text : TExpected::Name);
                 continue;
             }

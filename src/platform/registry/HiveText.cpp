@@ -468,13 +468,14 @@ TParsedHive ParseHiveText(const QByteArray& bytes) {
             pathCharacters += static_cast<std::size_t>(trimmed.size());
             ++sections;
         } else if (!trimmed.isEmpty()) {
-            ++values;
-            const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+            // A line that goes on a value's hex data holds no value of its own.
+            const bool named =
+                trimmed.startsWith(QLatin1Char('"')) || trimmed.startsWith(QLatin1Char('@'));
+            values += named ? 1 : 0;
+            const qsizetype equals = named ? trimmed.indexOf(QLatin1Char('=')) : -1;
             nameCharacters += static_cast<std::size_t>(equals < 0 ? 0 : equals);
             // Hex takes three characters a byte; other data about one.
-            const bool hex =
-                trimmed.contains(QLatin1String("=hex")) ||
-                !(trimmed.startsWith(QLatin1Char('"')) || trimmed.startsWith(QLatin1Char('@')));
+            const bool hex = trimmed.contains(QLatin1String("=hex")) || !named;
             dataBytes += static_cast<std::size_t>(trimmed.size() - equals) / (hex ? 3 : 1);
         }
     }

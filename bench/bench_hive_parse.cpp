@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The settings file at 10 MB, in each shape a file can take (many values in
 // one key, many short value lines, many keys, one long value continued over
-// thousands of lines, one long string, keys 512 levels deep): reading and
+// thousands of lines, the same without the commas between its bytes, which
+// does not parse, one long string, keys 512 levels deep): reading and
 // parsing it, and the program's own read and write of it through the
 // registry, beside the floor: reading the same file's bytes, measured in the
 // same run, so that each figure is read as a ratio to what the kernel alone
@@ -32,9 +33,18 @@ namespace {
 constexpr qsizetype Size = 10 * 1024 * 1024;
 const QString Key = QStringLiteral("Software\\qel\\RIREzura");
 
-enum TShape { ManyValues, ShortValues, ManyKeys, LongHex, LongString, DeepKeys, ShapeCount };
-const char* const ShapeNames[] = {"ManyValues", "ShortValues", "ManyKeys",
-                                  "LongHex",    "LongString",  "DeepKeys"};
+enum TShape {
+    ManyValues,
+    ShortValues,
+    ManyKeys,
+    LongHex,
+    HexNoCommas,
+    LongString,
+    DeepKeys,
+    ShapeCount
+};
+const char* const ShapeNames[] = {"ManyValues",  "ShortValues", "ManyKeys", "LongHex",
+                                  "HexNoCommas", "LongString",  "DeepKeys"};
 
 QByteArray Text(TShape shape) {
     QByteArray text = "REGEDIT4\n\n";
@@ -67,6 +77,15 @@ QByteArray Text(TShape shape) {
                 "00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\n  ";
         }
         text += "ff\n";
+        break;
+    case HexNoCommas:
+        // A byte a line, each line continued without the comma that would
+        // end its byte: one value that does not parse.
+        text += section + "\"Data\"=hex:00";
+        while (text.size() < Size) {
+            text += "\\\n  00";
+        }
+        text += '\n';
         break;
     case LongString:
         text += section + "\"Text\"=\"" + QByteArray(Size, 'x') + "\"\n";
@@ -218,12 +237,12 @@ BENCHMARK(BM_Floor_ReadFile)->Apply(Shapes);
 static void BM_ReadAndParse(benchmark::State& state) {
     const QString path = File(static_cast<TShape>(state.range(0)));
     for (auto _ : state) {
-        const std::optional<THive> hive = ParseHive(ReadWholeFile(path).Data);
-        if (!hive) {
-            state.SkipWithError("the file does not parse");
+        const TParsedHive parsed = ParseHiveText(ReadWholeFile(path).Data);
+        if (parsed.Fault.has_value() != (state.range(0) == HexNoCommas)) {
+            state.SkipWithError("the file parses otherwise than its shape says");
             break;
         }
-        benchmark::DoNotOptimize(hive);
+        benchmark::DoNotOptimize(parsed);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }

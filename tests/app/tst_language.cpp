@@ -9,6 +9,7 @@
 #include "UMain.h"
 #include "UOption.h"
 #include "core/Exception.h"
+#include "registry/HiveText.h"
 
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -124,13 +125,20 @@ private slots:
             {"timers", [] { return EOutOfResources::NoTimers(); }, "ﾀｲﾏｰを取得できません",
              "Not enough timers available"},
             {"not parsed",
-             [] { return ERegistryException::SettingsNotParsed("/c/user.reg", "user.reg"); },
-             "設定ファイル /c/user.reg の内容を読み取れないため、既定の設定を使います。\n"
+             [] {
+                 return ERegistryException::SettingsNotParsed(
+                     "/c/user.reg", "user.reg", 7,
+                     THiveTextFault{7, THiveTextFault::TExpected::Dword}.ExpectedText());
+             },
+             "設定ファイル /c/user.reg の 7 行目を読み取れません。そこには「dword: の後に 8 "
+             "桁までの 16 進数」があるはずです。その行の値には既定の設定を使い、ほかの値はファイル"
+             "のとおりに使います。\n"
              "元のファイルは、次に設定を保存するときに同じフォルダーに user.reg.corrupt-<日時> "
              "として残します",
-             "The settings file /c/user.reg cannot be understood, so the default settings are "
-             "used.\nThe original file will be kept in the same folder as "
-             "user.reg.corrupt-<date and time> when the settings are next saved"},
+             "Line 7 of the settings file /c/user.reg cannot be understood: up to 8 hex digits "
+             "after dword: was expected there. The values of that line take their defaults; the "
+             "file's other values are used as they are.\nThe original file will be kept in the "
+             "same folder as user.reg.corrupt-<date and time> when the settings are next saved"},
             {"not a file",
              [] { return ERegistryException::SettingsUnreadable("/c/user.reg", ENotRegularFile); },
              "設定ファイル /c/user.reg を読み込めないため、既定の設定を使います。\n"
@@ -157,6 +165,23 @@ private slots:
         TProgramFixture program;
         program.SetLanguage(language);
         QCOMPARE(raise().Message(), text);
+    }
+
+    // What a line of the settings file was expected to hold, in each form
+    // the box may name, has its English.
+    void everyExpectedPartOfAFileIsTranslated() {
+        TProgramFixture program;
+        using E = THiveTextFault::TExpected;
+        for (const E expected : {E::Text, E::Header, E::Key, E::Name, E::Equals, E::Data, E::String,
+                                 E::Dword, E::HexBytes, E::Continuation}) {
+            const THiveTextFault fault{1, expected};
+            program.SetLanguage(QStringLiteral("ja"));
+            const QString japanese = fault.ExpectedText();
+            program.SetLanguage(QStringLiteral("en"));
+            const QString english = fault.ExpectedText();
+            QVERIFY(!japanese.isEmpty());
+            QVERIFY2(english != japanese, qPrintable(japanese));
+        }
     }
 
     // The boxes as the user meets them: a wrong interval and a missing skin.

@@ -7,6 +7,7 @@
 #include "forms/MessageBox.h"
 #include "stats/PerfStats.h"
 #include "support/FileEvents.h"
+#include "registry/HiveText.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
@@ -43,11 +44,16 @@ QString SetFailed(const QString& name, const QString& file, int error) {
 }
 
 // A settings file that is there but cannot be used, in the box that tells of
-// it at start; @HIVE@ stands for the file's path.
-const QString NotParsed =
-    ERegistryException::SettingsNotParsed(QStringLiteral("@HIVE@"), QStringLiteral("user.reg"))
-        .Message() +
-    QLatin1Char('.');
+// it at start; @HIVE@ stands for the file's path. One with a line that does
+// not parse is told by the line and what was expected there.
+QString NotParsedAt(int line, THiveTextFault::TExpected expected) {
+    return ERegistryException::SettingsNotParsed(QStringLiteral("@HIVE@"),
+                                                 QStringLiteral("user.reg"), line,
+                                                 THiveTextFault{line, expected}.ExpectedText())
+               .Message() +
+           QLatin1Char('.');
+}
+const QString NotParsed = NotParsedAt(1, THiveTextFault::TExpected::Header);
 const QString NotRegular =
     ERegistryException::SettingsUnreadable(QStringLiteral("@HIVE@"), ENotRegularFile).Message() +
     QLatin1Char('.');
@@ -243,6 +249,16 @@ private slots:
             << TValues().Drop("Interval").Set("UseSkin", "\"1\"").Text() << 100 << 50 << 1000u
             << true << false << "none" << false << false
             << QStringList{GetFailed("Interval"), BadType("UseSkin")};
+        // A line that does not parse leaves its value absent, told as an
+        // absent value is, and the other values read.
+        QTest::newRow("a line that does not parse leaves the others")
+            << TValues().Set("SkinFileName", "\"none").Text() << 100 << 50 << 500u << true << false
+            << "" << false << true
+            << QStringList{NotParsedAt(9, THiveTextFault::TExpected::String)};
+        QTest::newRow("a dword line that does not parse is an absent value")
+            << TValues(ordinary).Set("Interval", "dword:500ms").Text() << 100 << 50 << 1000u << true
+            << false << "none" << false << false
+            << QStringList{NotParsedAt(6, THiveTextFault::TExpected::Dword), GetFailed("Interval")};
         // A skin that does not load at start is reported, and the program
         // comes up with its built-in artwork; a FIFO is refused at once
         // rather than waited on.

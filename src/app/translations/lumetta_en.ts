@@ -105,12 +105,6 @@ See lumetta(1) for more.
         <translation>Not enough timers available</translation>
     </message>
     <message>
-        <source>設定ファイル %1 の内容を読み取れないため、既定の設定を使います。
-元のファイルは、次に設定を保存するときに同じフォルダーに %2.corrupt-&lt;日時&gt; として残します</source>
-        <translation>The settings file %1 cannot be understood, so the default settings are used.
-The original file will be kept in the same folder as %2.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
-    </message>
-    <message>
         <source>設定ファイル %1 を読み込めないため、既定の設定を使います。
 %2</source>
         <translation>The settings file %1 cannot be read, so the default settings are used.
@@ -127,6 +121,55 @@ The original file will be kept in the same folder as %2.corrupt-&lt;date and tim
     <message>
         <source>ほかのプロセスが使用中です</source>
         <translation>In use by another process</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 の %2 行目を読み取れません。そこには「%3」があるはずです。その行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。
+元のファイルは、次に設定を保存するときに同じフォルダーに %4.corrupt-&lt;日時&gt; として残します</source>
+        <translation>Line %2 of the settings file %1 cannot be understood: %3 was expected there. The values of that line take their defaults; the file&apos;s other values are used as they are.
+The original file will be kept in the same folder as %4.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
+    </message>
+</context>
+<context>
+    <name>HiveText</name>
+    <message>
+        <source>UTF-8 か UTF-16 の文字</source>
+        <translation>UTF-8 or UTF-16 text</translation>
+    </message>
+    <message>
+        <source>REGEDIT4 という行</source>
+        <translation>the line &quot;REGEDIT4&quot;</translation>
+    </message>
+    <message>
+        <source>[ ] で囲んだキーのパス</source>
+        <translation>a key path in [ ]</translation>
+    </message>
+    <message>
+        <source>&quot; &quot; で囲んだ値の名前か @</source>
+        <translation>a value name in &quot; &quot;, or @</translation>
+    </message>
+    <message>
+        <source>名前の後の =</source>
+        <translation>= after the name</translation>
+    </message>
+    <message>
+        <source>&quot;文字列&quot;、dword: か hex: で始まるデータ</source>
+        <translation>data starting with &quot;text&quot;, dword: or hex:</translation>
+    </message>
+    <message>
+        <source>行の終わりで &quot; で閉じた文字列</source>
+        <translation>a string closed by &quot; at the end of the line</translation>
+    </message>
+    <message>
+        <source>dword: の後に 8 桁までの 16 進数</source>
+        <translation>up to 8 hex digits after dword:</translation>
+    </message>
+    <message>
+        <source>コンマで区切った 2 桁までの 16 進数のバイト</source>
+        <translation>hex bytes of up to 2 digits, separated by commas</translation>
+    </message>
+    <message>
+        <source>行末の \ の後に続く 16 進数のバイトの行</source>
+        <translation>a line of hex bytes after the \ at the end of the line</translation>
     </message>
 </context>
 <context>

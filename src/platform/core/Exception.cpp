@@ -29,13 +29,17 @@ ERegistryException ERegistryException::SetDataFailed(const QString& name, const 
 }
 
 ERegistryException ERegistryException::SettingsNotParsed(const QString& fileName,
-                                                         const QString& baseName) {
+                                                         const QString& baseName, qsizetype line,
+                                                         const QString& expected) {
     return ERegistryException(
         QCoreApplication::translate(
-            "Exception", "設定ファイル %1 の内容を読み取れないため、既定の設定を使います。\n"
-                         "元のファイルは、次に設定を保存するときに同じフォルダーに "
-                         "%2.corrupt-<日時> として残します")
-            .arg(fileName, baseName));
+            "Exception",
+            "設定ファイル %1 の %2 行目を読み取れません。そこには「%3」"
+            "があるはずです。その行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。"
+            "\n"
+            "元のファイルは、次に設定を保存するときに同じフォルダーに %4.corrupt-<日時> "
+            "として残します")
+            .arg(fileName, QString::number(line), expected, baseName));
 }
 
 ERegistryException ERegistryException::SettingsUnreadable(const QString& fileName, int error) {

@@ -30,11 +30,12 @@ public:
     // (FileErrorText) on a second line.
     static ERegistryException SetDataFailed(const QString& name, const QString& fileName,
                                             int error);
-    // The settings file at start: one that does not parse, which the next
-    // save keeps beside itself under its base name (the name without its
-    // folder) and the time; and one that cannot be read at all, for the
-    // reason given.
-    static ERegistryException SettingsNotParsed(const QString& fileName, const QString& baseName);
+    // The settings file at start: one with a line that does not parse, by
+    // its number and what was expected there, which the next save keeps
+    // beside itself under its base name (the name without its folder) and
+    // the time; and one that cannot be read at all, for the reason given.
+    static ERegistryException SettingsNotParsed(const QString& fileName, const QString& baseName,
+                                                qsizetype line, const QString& expected);
     static ERegistryException SettingsUnreadable(const QString& fileName, int error);
 };
 

@@ -3,79 +3,31 @@
 
 #include "core/Exception.h"
 #include "core/OpenRegularFile.h"
+#include "graphics/BmpFile.h"
 #include "graphics/Canvas.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
 
 namespace {
-constexpr quint32 BI_RGB = 0;
-constexpr quint32 BI_RLE8 = 1;
-constexpr quint32 BI_RLE4 = 2;
-constexpr quint32 BI_BITFIELDS = 3;
-constexpr quint32 BI_ALPHABITFIELDS = 6;
-
-// What a BMP file's headers say about its picture, read before Qt's reader
-// takes any memory for it.
-struct TBmpLayout {
-    qint64 Width = 0;
-    qint64 Height = 0; // rows, whichever way they are stored
-};
-
-// Reads the headers and checks that the file holds the pixel data they
-// promise: Qt 6.4's BMP reader fills the rows that a cut-off file lacks instead
-// of failing. Compressed pixel data states its length in the header; a file
-// without that figure, or with an encoding Qt does not read, is left to Qt.
-// A negative height marks rows stored top-down, which several programs
-// write; the picture is the same. Every figure is checked before it is
-// multiplied, so that no header, however large its numbers, can overflow the
-// arithmetic. Nothing when the file is not a plausible BMP within MaxPixels.
-std::optional<TBmpLayout> ReadLayout(QIODevice& file, qint64 maxPixels) {
-    const QByteArray head = file.peek(54);
-    if (head.size() < 26 || !head.startsWith("BM")) {
-        return std::nullopt;
+// At most so many bytes from the device, read a piece at a time: Qt 6.4's
+// read of a length takes that much memory first, however short the file.
+QByteArray ReadUpTo(QIODevice& stream, qint64 most) {
+    constexpr qint64 Piece = 64 * 1024;
+    QByteArray bytes;
+    while (bytes.size() < most) {
+        const QByteArray piece = stream.read(std::min(Piece, most - bytes.size()));
+        if (piece.isEmpty()) {
+            break;
+        }
+        bytes += piece;
     }
-    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
-    const qint64 dataStart = qFromLittleEndian<quint32>(bytes + 10);
-    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
-    TBmpLayout layout;
-    qint64 bitCount = 0;
-    quint32 compression = BI_RGB;
-    qint64 imageSize = 0;
-    if (infoSize == 12) {
-        layout.Width = qFromLittleEndian<quint16>(bytes + 18);
-        layout.Height = qFromLittleEndian<quint16>(bytes + 20);
-        bitCount = qFromLittleEndian<quint16>(bytes + 24);
-    } else if (head.size() >= 38) {
-        layout.Width = qFromLittleEndian<qint32>(bytes + 18);
-        layout.Height = qAbs(qint64{qFromLittleEndian<qint32>(bytes + 22)});
-        bitCount = qFromLittleEndian<quint16>(bytes + 28);
-        compression = qFromLittleEndian<quint32>(bytes + 30);
-        imageSize = qFromLittleEndian<quint32>(bytes + 34);
-    } else {
-        return std::nullopt;
-    }
-    // Both sides are below 2^32 here, so their product fits.
-    if (layout.Width <= 0 || layout.Height <= 0 || layout.Width * layout.Height > maxPixels ||
-        bitCount <= 0 || bitCount > 32) {
-        return std::nullopt;
-    }
-    qint64 dataSize = 0;
-    if (compression == BI_RGB || compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
-        const qint64 rowBytes = (layout.Width * bitCount + 31) / 32 * 4;
-        dataSize = rowBytes * layout.Height;
-    } else if (compression == BI_RLE8 || compression == BI_RLE4) {
-        dataSize = imageSize;
-    }
-    if (dataStart + dataSize > file.size()) {
-        return std::nullopt;
-    }
-    return layout;
+    return bytes;
 }
 } // namespace
 
@@ -142,14 +94,30 @@ void TBitmap::LoadFromFile(const QString& fileName) {
 }
 
 void TBitmap::LoadFromStream(QIODevice& stream) {
-    const std::optional<TBmpLayout> layout = ReadLayout(stream, MaxPixels);
+    // Read whole and checked here, where a fuzzer sees every branch, before
+    // Qt's reader decodes it (run-length data are decoded here too); a file
+    // larger than any picture within the limit is refused before it is read
+    // further.
+    const qint64 limit = MaxBmpFileSize(MaxPixels);
+    QByteArray bytes = ReadUpTo(stream, limit + 1);
+    const std::optional<TBmpLayout> layout =
+        bytes.size() > limit ? std::nullopt : ReadBmpLayout(bytes, MaxPixels);
     if (!layout) {
         throw EInvalidGraphic::InvalidBitmap();
     }
-    // Only BMP, whatever the name or the content suggest.
-    QImageReader reader(&stream, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image;
+    if (IsRunLength(*layout)) {
+        image = ReadRunLengthPicture(bytes, *layout);
+    } else {
+        // Only what the checks passed, and only as BMP, whatever the name or
+        // the content suggest.
+        bytes.truncate(layout->DataEnd);
+        QBuffer file(&bytes);
+        file.open(QIODevice::ReadOnly);
+        QImageReader reader(&file, "bmp");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    }
     if (image.isNull() || image.width() != layout->Width || image.height() != layout->Height) {
         throw EInvalidGraphic::InvalidBitmap();
     }

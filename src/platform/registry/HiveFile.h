@@ -2,6 +2,7 @@
 #pragma once
 
 #include "registry/Hive.h"
+#include "registry/HiveText.h"
 
 #include <QString>
 #include <functional>
@@ -26,7 +27,7 @@ public:
     enum class TState {
         Missing,    // no file yet: an empty hive
         Loaded,     // the file parsed
-        Corrupt,    // the file does not parse: its keys read as absent
+        Corrupt,    // a line of the file does not parse: what it holds reads as absent
         Unreadable, // the file is there but cannot be read
     };
     struct TContents {
@@ -34,9 +35,12 @@ public:
         // Why an unreadable file could not be read: an errno value or one of
         // the library's own reasons (FileErrorText).
         int Error = 0;
-        // Never null; empty unless loaded. Shared with the cache of the last
-        // hive read, so that a dozen reads of a large file cost no copies.
+        // Never null; empty unless loaded or corrupt, where it holds what
+        // the lines that parse hold. Shared with the cache of the last hive
+        // read, so that a dozen reads of a large file cost no copies.
         std::shared_ptr<const THive> Hive;
+        // Where a corrupt file stops parsing first.
+        std::optional<THiveTextFault> Fault = std::nullopt;
     };
     TContents Load() const;
 
@@ -53,7 +57,8 @@ public:
     // beside the hive, waited for LockWaitMs at most (a plain wait, during
     // which no event is handled; a lock held longer fails the update with
     // ELockHeld): re-reads the hive, moves a corrupt one aside (never
-    // overwriting an earlier one), applies the change, which returns whether
+    // overwriting an earlier one) and keeps what its lines that parse hold,
+    // applies the change, which returns whether
     // it changed anything, and when it did writes a new file beside the hive,
     // syncs it, renames it over the hive and syncs the folder. A crash at any
     // moment leaves the old file or the new one. Makes the folders up to the

@@ -3,9 +3,9 @@
 
 #include "core/LittleEndian.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QStringTokenizer>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,7 +17,7 @@ const QString Regedit5 = QStringLiteral("Windows Registry Editor Version 5.00");
 // A key path with an empty segment names no key, and one more than 512
 // levels deep cannot be in a Windows registry, whose tree ends there; such a
 // path is no export of one, and would make a tree of every level in memory.
-bool IsKeyPath(const QString& path) {
+bool IsKeyPath(QStringView path) {
     constexpr qsizetype MaxDepth = 512;
     return !path.startsWith(QLatin1Char('\\')) && !path.endsWith(QLatin1Char('\\')) &&
            !path.contains(QLatin1String("\\\\")) && path.count(QLatin1Char('\\')) < MaxDepth;
@@ -27,7 +27,7 @@ bool IsKeyPath(const QString& path) {
 // A lone carriage return can reach one from a file, since lines end at line
 // feeds, so the parser refuses such a name rather than read what could never
 // be written back.
-bool HasLineBreak(const QString& text) {
+bool HasLineBreak(QStringView text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
@@ -102,45 +102,89 @@ bool IsHexDigits(QStringView text, int maxDigits) {
     return true;
 }
 
-std::optional<QByteArray> HexBytes(QStringView text) {
-    QByteArray bytes;
-    QStringView trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return bytes;
-    }
-    // Regedit ends a continued line with a comma; tolerate one at the very end.
-    if (trimmed.endsWith(QLatin1Char(',')) && trimmed.size() > 1) {
-        trimmed.chop(1);
-    }
-    bytes.reserve(trimmed.size() / 3 + 1);
-    for (const QStringView part : QStringTokenizer(trimmed, QLatin1Char(','))) {
-        const QStringView digits = part.trimmed();
-        if (!IsHexDigits(digits, 2)) {
-            return std::nullopt;
+using TExpected = THiveTextFault::TExpected;
+
+// Hex bytes separated by commas, as text taken a piece at a time: a value
+// continued over many lines is converted as its lines come, in one pass, and
+// never stands as text of twice its size. Blanks may stand around a byte,
+// not inside it; one comma may end the list.
+class THexBytes {
+public:
+    explicit THexBytes(QByteArray& out) : FOut(out) {}
+
+    // False at the first character that cannot stand where it does.
+    bool Add(QStringView text) {
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            int digit = -1;
+            if (u >= u'0' && u <= u'9') {
+                digit = u - u'0';
+            } else if (u >= u'a' && u <= u'f') {
+                digit = u - u'a' + 10;
+            } else if (u >= u'A' && u <= u'F') {
+                digit = u - u'A' + 10;
+            }
+            if (digit >= 0) {
+                if (FBlankAfterDigits || FDigits == 2) {
+                    return false;
+                }
+                FByte = FByte * 16 + digit;
+                ++FDigits;
+            } else if (c == QLatin1Char(',')) {
+                if (FDigits == 0) {
+                    return false;
+                }
+                TakeByte();
+            } else if (c.isSpace()) {
+                FBlankAfterDigits = FDigits > 0;
+            } else {
+                return false;
+            }
         }
-        bytes.append(static_cast<char>(digits.toUInt(nullptr, 16)));
+        return true;
     }
-    return bytes;
-}
+    // The last byte, which no comma ends.
+    void Finish() {
+        if (FDigits > 0) {
+            TakeByte();
+        }
+    }
+
+private:
+    void TakeByte() {
+        FOut.append(static_cast<char>(FByte));
+        FByte = 0;
+        FDigits = 0;
+        FBlankAfterDigits = false;
+    }
+
+    QByteArray& FOut;
+    int FByte = 0;
+    int FDigits = 0;
+    bool FBlankAfterDigits = false;
+};
 
 QByteArray Utf16ToUtf8(const QByteArray& data) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2)
         .toUtf8();
 }
 
-// The file's lines one after another, without their line ends. A UTF-8 file
-// is decoded a line at a time as it is reached, into one buffer: decoding
-// a file of 10 MB at once would take 20 MB more. A line stays valid until
-// the next one is taken.
+// The file's lines one after another, without their line ends, counted. A
+// UTF-8 file is decoded a line at a time as it is reached, into one buffer:
+// decoding a file of 10 MB at once would take 20 MB more. A line stays valid
+// until the next one is taken.
 class TLines {
 public:
     // The bytes of a UTF-8 file, after any byte order mark.
     explicit TLines(QByteArrayView utf8) : FBytes(utf8) {}
-    // A whole text, already decoded.
-    explicit TLines(QStringView text) : FText(text), FDecoded(true) {}
+    // A whole text, already decoded; its last line is not text when the
+    // file ended inside a character.
+    TLines(QStringView text, bool lastLineCut) : FText(text), FDecoded(true), FCut(lastLineCut) {}
 
-    // The next line, or nothing at the end of the file or at a line that is
-    // not valid UTF-8 (Bad then says so).
+    // The next line, or nothing at the end of the file. Bad() then says
+    // whether it is text: a line that is not valid UTF-8, or whose UTF-16
+    // holds a surrogate without its partner (a name no UTF-8 file can hold,
+    // so the next write would rename the value), is not.
     std::optional<QStringView> Next() {
         QStringView line;
         if (FDecoded) {
@@ -150,6 +194,7 @@ public:
             const qsizetype end = FText.indexOf(QLatin1Char('\n'), FPos);
             line = FText.sliced(FPos, (end < 0 ? FText.size() : end) - FPos);
             FPos = end < 0 ? FText.size() + 1 : end + 1;
+            FBad = !line.isValidUtf16() || (FCut && end < 0);
         } else {
             if (FPos > FBytes.size()) {
                 return std::nullopt;
@@ -162,136 +207,129 @@ public:
             FBuffer.resize(length);
             const QChar* end =
                 FDecoder.appendToBuffer(FBuffer.data(), QByteArrayView(from, length));
-            if (FDecoder.hasError()) {
-                FBad = true;
-                return std::nullopt;
+            FBad = FDecoder.hasError();
+            if (FBad) {
+                FDecoder.resetState();
             }
             line = QStringView(FBuffer.constData(), end - FBuffer.constData());
         }
+        ++FNumber;
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
         }
         return line;
     }
     bool Bad() const { return FBad; }
+    // The number of the line taken last, from 1.
+    qsizetype Number() const { return FNumber; }
+    bool Utf16() const { return FDecoded; }
 
 private:
     QByteArrayView FBytes;
     QStringView FText;
     bool FDecoded = false;
+    bool FCut = false;
     qsizetype FPos = 0;
+    qsizetype FNumber = 0;
     QString FBuffer;
     QStringDecoder FDecoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
     bool FBad = false;
 };
 
 // The file's lines: UTF-16 with its byte order mark is decoded whole into
-// text (and checked for surrogates without their partners, which would leave
-// a name no UTF-8 file can hold, so that the next write would rename the
-// value); anything else is UTF-8, after an optional byte order mark.
-std::optional<TLines> LinesOf(const QByteArray& bytes, QString& text) {
+// text; anything else is UTF-8, after an optional byte order mark.
+TLines LinesOf(const QByteArray& bytes, QString& text) {
     if (bytes.startsWith("\xFF\xFE")) {
-        if (bytes.size() % 2 != 0) {
-            return std::nullopt;
-        }
         text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
                                   (bytes.size() - 2) / 2);
-        if (!QStringView(text).isValidUtf16()) {
-            return std::nullopt;
-        }
-        return TLines(QStringView(text));
+        return TLines(QStringView(text), bytes.size() % 2 != 0);
     }
     const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     return TLines(QByteArrayView(bytes).sliced(bom));
 }
 
 // Parses the data after "=" of a value line; may pull continuation lines.
-std::optional<TRegValue> ValueData(TLineReader& reader, TLines& lines, bool utf16Strings) {
+// Nothing, with the fault, when it does not parse; a hex value that does not
+// leaves no line of its continuation behind, since each is part of it.
+std::optional<TRegValue> ValueData(TLineReader& reader, TLines& lines, bool utf16Strings,
+                                   THiveTextFault& fault) {
+    const auto failed = [&fault, &lines](TExpected expected, qsizetype line = 0) {
+        fault = THiveTextFault{line > 0 ? line : lines.Number(), expected};
+        return std::nullopt;
+    };
     if (reader.Peek() == QLatin1Char('"')) {
         reader.Skip();
         QString scratch;
         const std::optional<QStringView> text = reader.Quoted(scratch);
         if (!text || !reader.Rest().trimmed().isEmpty()) {
-            return std::nullopt;
+            return failed(TExpected::String);
         }
         return TRegValue{REG_SZ, text->toUtf8()};
     }
     if (reader.Take(QLatin1StringView("dword:"))) {
         const QStringView digits = reader.Rest().trimmed();
         if (!IsHexDigits(digits, 8)) {
-            return std::nullopt;
+            return failed(TExpected::Dword);
         }
         return TRegValue{REG_DWORD, PackLittleEndian32(digits.toUInt(nullptr, 16))};
     }
-    if (reader.Take(QLatin1StringView("hex"))) {
-        std::uint32_t type = REG_BINARY;
-        if (reader.Peek() == QLatin1Char('(')) {
-            reader.Skip();
-            QString digits;
-            while (!reader.AtEnd() && reader.Peek() != QLatin1Char(')')) {
-                digits += reader.Peek();
-                reader.Skip();
-            }
-            if (reader.AtEnd() || !IsHexDigits(digits, 8)) {
-                return std::nullopt;
-            }
-            reader.Skip();
-            type = digits.toUInt(nullptr, 16);
-        }
-        if (!reader.Take(QLatin1StringView(":"))) {
-            return std::nullopt;
-        }
-        // The hex text continued over lines is taken a line at a time: the
-        // bytes before its last comma are converted as each line comes, so
-        // that a long value never stands as text of twice its size.
-        QByteArray data;
-        QString pending = reader.Rest().toString();
-        for (;;) {
-            qsizetype end = pending.size();
-            while (end > 0 && pending.at(end - 1).isSpace()) {
-                --end;
-            }
-            const bool continued = end > 0 && pending.at(end - 1) == QLatin1Char('\\');
-            if (continued) {
-                pending.truncate(end - 1);
-            }
-            // Blanks before the first digits go; after those there are none.
-            qsizetype start = 0;
-            while (start < pending.size() && pending.at(start).isSpace()) {
-                ++start;
-            }
-            pending.remove(0, start);
-            if (!continued) {
-                break;
-            }
-            const qsizetype comma = pending.lastIndexOf(QLatin1Char(','));
-            if (comma >= 0) {
-                const std::optional<QByteArray> done =
-                    HexBytes(QStringView(pending).first(comma + 1));
-                if (!done) {
-                    return std::nullopt;
-                }
-                data += *done;
-                pending.remove(0, comma + 1);
-            }
-            // A continuation into nothing is a file cut short, not data.
-            const std::optional<QStringView> next = lines.Next();
-            if (!next || next->trimmed().isEmpty()) {
-                return std::nullopt;
-            }
-            pending += *next;
-        }
-        const std::optional<QByteArray> rest = HexBytes(pending);
-        if (!rest) {
-            return std::nullopt;
-        }
-        data += *rest;
-        if (utf16Strings && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
-            data = Utf16ToUtf8(data);
-        }
-        return TRegValue{type, data};
+    if (!reader.Take(QLatin1StringView("hex"))) {
+        return failed(TExpected::Data);
     }
-    return std::nullopt;
+    std::uint32_t type = REG_BINARY;
+    if (reader.Peek() == QLatin1Char('(')) {
+        reader.Skip();
+        const QStringView rest = reader.Rest();
+        const qsizetype close = rest.indexOf(QLatin1Char(')'));
+        if (close < 0 || !IsHexDigits(rest.first(close), 8)) {
+            return failed(TExpected::Data);
+        }
+        type = rest.first(close).toUInt(nullptr, 16);
+        for (qsizetype i = 0; i <= close; ++i) {
+            reader.Skip();
+        }
+    }
+    if (!reader.Take(QLatin1StringView(":"))) {
+        return failed(TExpected::Data);
+    }
+    QByteArray data;
+    THexBytes bytes(data);
+    std::optional<THiveTextFault> broken;
+    QStringView piece = reader.Rest();
+    for (;;) {
+        // A line goes on when its last character but blanks is "\".
+        qsizetype end = piece.size();
+        while (end > 0 && piece.at(end - 1).isSpace()) {
+            --end;
+        }
+        const bool continued = end > 0 && piece.at(end - 1) == QLatin1Char('\\');
+        if (continued) {
+            piece.truncate(end - 1);
+        }
+        if (!broken && (lines.Bad() || !bytes.Add(piece))) {
+            broken =
+                THiveTextFault{lines.Number(), lines.Bad() ? TExpected::Text : TExpected::HexBytes};
+        }
+        if (!continued) {
+            break;
+        }
+        // A continuation into nothing is a file cut short, not data.
+        const qsizetype continuedLine = lines.Number();
+        const std::optional<QStringView> next = lines.Next();
+        if (!next || next->trimmed().isEmpty()) {
+            return failed(broken ? broken->Expected : TExpected::Continuation,
+                          broken ? broken->Line : continuedLine);
+        }
+        piece = *next;
+    }
+    if (broken) {
+        return failed(broken->Expected, broken->Line);
+    }
+    bytes.Finish();
+    if (utf16Strings && (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)) {
+        data = Utf16ToUtf8(data);
+    }
+    return TRegValue{type, data};
 }
 
 // Appends text as UTF-8.
@@ -368,14 +406,53 @@ void AppendValue(QByteArray& out, QStringView name, std::uint32_t type, QByteArr
     }
     out += '\n';
 }
+// The hive without the values that broken holds with data of their own.
+THive Without(const THive& hive, const THive& broken) {
+    THive kept;
+    for (std::size_t s = 0; s < hive.SectionCount(); ++s) {
+        const QString path = hive.SectionPath(s);
+        kept.CreateKey(path);
+        hive.ForEachValue(s, [&](QStringView name, std::uint32_t type, QByteArrayView data) {
+            const std::optional<TRegValue> mark = broken.FindValue(path, name.toString());
+            if (!mark || mark->Data.isEmpty()) {
+                kept.SetValue(path, name, type, data);
+            }
+        });
+    }
+    return kept;
+}
 } // namespace
 
-std::optional<THive> ParseHive(const QByteArray& bytes) {
-    QString decoded;
-    std::optional<TLines> counting = LinesOf(bytes, decoded);
-    if (!counting) {
-        return std::nullopt;
+QString THiveTextFault::ExpectedText() const {
+    switch (Expected) {
+    case TExpected::Text:
+        return QCoreApplication::translate("HiveText", "UTF-8 か UTF-16 の文字");
+    case TExpected::Header:
+        return QCoreApplication::translate("HiveText", "REGEDIT4 という行");
+    case TExpected::Key:
+        return QCoreApplication::translate("HiveText", "[ ] で囲んだキーのパス");
+    case TExpected::Name:
+        return QCoreApplication::translate("HiveText", "\" \" で囲んだ値の名前か @");
+    case TExpected::Equals:
+        return QCoreApplication::translate("HiveText", "名前の後の =");
+    case TExpected::Data:
+        return QCoreApplication::translate("HiveText", "\"文字列\"、dword: か hex: で始まるデータ");
+    case TExpected::String:
+        return QCoreApplication::translate("HiveText", "行の終わりで \" で閉じた文字列");
+    case TExpected::Dword:
+        return QCoreApplication::translate("HiveText", "dword: の後に 8 桁までの 16 進数");
+    case TExpected::HexBytes:
+        return QCoreApplication::translate("HiveText",
+                                           "コンマで区切った 2 桁までの 16 進数のバイト");
+    case TExpected::Continuation:
+        return QCoreApplication::translate("HiveText", "行末の \\ の後に続く 16 進数のバイトの行");
     }
+    return {};
+}
+
+TParsedHive ParseHiveText(const QByteArray& bytes) {
+    QString decoded;
+    TLines counting = LinesOf(bytes, decoded);
     // Counted first, what the hive will hold at most, so that a file of
     // hundreds of thousands of keys fills its tables without growing them.
     std::size_t keys = 0;
@@ -384,64 +461,91 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
     std::size_t values = 0;
     std::size_t nameCharacters = 0;
     std::size_t dataBytes = 0;
-    while (const std::optional<QStringView> line = counting->Next()) {
+    while (const std::optional<QStringView> line = counting.Next()) {
         const QStringView trimmed = line->trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
             keys += static_cast<std::size_t>(trimmed.count(QLatin1Char('\\'))) + 1;
             pathCharacters += static_cast<std::size_t>(trimmed.size());
             ++sections;
         } else if (!trimmed.isEmpty()) {
-            ++values;
-            const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+            // A line that goes on a value's hex data holds no value of its own.
+            const bool named =
+                trimmed.startsWith(QLatin1Char('"')) || trimmed.startsWith(QLatin1Char('@'));
+            values += named ? 1 : 0;
+            const qsizetype equals = named ? trimmed.indexOf(QLatin1Char('=')) : -1;
             nameCharacters += static_cast<std::size_t>(equals < 0 ? 0 : equals);
             // Hex takes three characters a byte; other data about one.
-            const bool hex =
-                trimmed.contains(QLatin1String("=hex")) ||
-                !(trimmed.startsWith(QLatin1Char('"')) || trimmed.startsWith(QLatin1Char('@')));
+            const bool hex = trimmed.contains(QLatin1String("=hex")) || !named;
             dataBytes += static_cast<std::size_t>(trimmed.size() - equals) / (hex ? 3 : 1);
         }
     }
-    if (counting->Bad()) {
-        return std::nullopt;
-    }
 
-    std::optional<TLines> lines = LinesOf(bytes, decoded);
-    THive hive;
+    TLines lines = LinesOf(bytes, decoded);
+    TParsedHive parsed;
+    THive& hive = parsed.Hive;
     hive.Reserve(keys, pathCharacters, sections, values, nameCharacters, dataBytes);
-    std::optional<bool> utf16Strings; // known once the header is read
-    QString section;
-    QString nameScratch;
-    while (const std::optional<QStringView> line = lines->Next()) {
-        const QStringView trimmed = line->trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
-            continue;
+    const auto fault = [&parsed](qsizetype line, TExpected expected) {
+        if (!parsed.Fault) {
+            parsed.Fault = THiveTextFault{line, expected};
         }
-        if (!utf16Strings) {
-            if (trimmed == Regedit4) {
-                utf16Strings = false;
-            } else if (trimmed == Regedit5) {
-                utf16Strings = true;
-            } else {
-                return std::nullopt;
+    };
+    // The values whose last line did not parse, as values of their own
+    // (with data) and those a later line set again (without).
+    THive broken;
+    bool anyBroken = false;
+    bool header = false;
+    bool utf16Strings = lines.Utf16();
+    // The key of the lines that follow; empty before the first key line and
+    // after one that does not parse, whose values are then left out.
+    QString section;
+    bool sectionBroken = false;
+    QString nameScratch;
+    while (const std::optional<QStringView> line = lines.Next()) {
+        const QStringView trimmed = line->trimmed();
+        const bool badText = lines.Bad();
+        const qsizetype number = lines.Number();
+        if (trimmed.isEmpty() || (trimmed.startsWith(QLatin1Char(';')) && !badText)) {
+            if (badText) {
+                fault(number, TExpected::Text);
             }
             continue;
+        }
+        if (!header) {
+            // A file without its header is read all the same, as the kind of
+            // file its encoding makes it.
+            header = true;
+            if (trimmed == Regedit4 || trimmed == Regedit5) {
+                utf16Strings = trimmed == Regedit5;
+                continue;
+            }
+            fault(number, badText ? TExpected::Text : TExpected::Header);
         }
         if (trimmed.startsWith(QLatin1Char('['))) {
+            section.clear();
+            sectionBroken = true;
             // The key runs to the last "]", so a key name may hold one.
-            if (!trimmed.endsWith(QLatin1Char(']'))) {
-                return std::nullopt;
+            if (badText || !trimmed.endsWith(QLatin1Char(']'))) {
+                fault(number, badText ? TExpected::Text : TExpected::Key);
+                continue;
             }
-            section = trimmed.sliced(1, trimmed.size() - 2).toString();
+            const QStringView path = trimmed.sliced(1, trimmed.size() - 2);
             // "[-key]" is an import's order to delete, which no export holds.
-            if (section.isEmpty() || section.startsWith(QLatin1Char('-')) || !IsKeyPath(section) ||
-                HasLineBreak(section)) {
-                return std::nullopt;
+            if (path.isEmpty() || path.startsWith(QLatin1Char('-')) || !IsKeyPath(path) ||
+                HasLineBreak(path)) {
+                fault(number, TExpected::Key);
+                continue;
             }
+            section = path.toString();
+            sectionBroken = false;
             hive.CreateKey(section);
             continue;
         }
         if (section.isEmpty()) {
-            return std::nullopt;
+            // Under a key line that did not parse the fault is that line's.
+            if (!sectionBroken) {
+                fault(number, badText ? TExpected::Text : TExpected::Key);
+            }
+            continue;
         }
         TLineReader reader(*line);
         reader.SkipBlanks();
@@ -453,35 +557,56 @@ std::optional<THive> ParseHive(const QByteArray& bytes) {
         } else if (reader.Peek() == QLatin1Char('"')) {
             reader.Skip();
             const std::optional<QStringView> quoted = reader.Quoted(nameScratch);
-            if (!quoted) {
-                return std::nullopt;
+            if (!quoted || HasLineBreak(*quoted)) {
+                fault(number, badText ? TExpected::Text : TExpected::Name);
+                continue;
             }
             name = *quoted;
-            if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
-                return std::nullopt;
-            }
         } else {
-            return std::nullopt;
+            fault(number, badText ? TExpected::Text : TExpected::Name);
+            continue;
         }
         reader.SkipBlanks();
         if (!reader.Take(QLatin1StringView("="))) {
-            return std::nullopt;
+            fault(number, badText ? TExpected::Text : TExpected::Equals);
+            continue;
         }
         reader.SkipBlanks();
         if (trimmed.endsWith(QLatin1Char('\\')) && name.data() != nameScratch.constData()) {
             nameScratch = name.toString();
             name = nameScratch;
         }
-        const std::optional<TRegValue> value = ValueData(reader, *lines, *utf16Strings);
-        if (!value) {
-            return std::nullopt;
+        THiveTextFault dataFault;
+        const std::optional<TRegValue> value = ValueData(reader, lines, utf16Strings, dataFault);
+        if (!value || badText) {
+            // The file meant to give this value data of its own, so what an
+            // earlier line gave it does not stand.
+            fault(badText ? number : dataFault.Line,
+                  badText ? TExpected::Text : dataFault.Expected);
+            broken.SetValue(section, name, REG_NONE, "broken");
+            anyBroken = true;
+            continue;
         }
         hive.SetValue(section, name, value->Type, value->Data);
+        if (anyBroken && broken.FindValue(section, name.toString())) {
+            broken.SetValue(section, name, REG_NONE, {});
+        }
     }
-    if (lines->Bad() || !utf16Strings) {
+    if (!header) {
+        fault(1, TExpected::Header);
+    }
+    if (anyBroken) {
+        parsed.Hive = Without(hive, broken);
+    }
+    return parsed;
+}
+
+std::optional<THive> ParseHive(const QByteArray& bytes) {
+    TParsedHive parsed = ParseHiveText(bytes);
+    if (parsed.Fault) {
         return std::nullopt;
     }
-    return hive;
+    return std::move(parsed.Hive);
 }
 
 bool FormatHive(const THive& hive, const THiveTextWriter& write) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "registry/NameIndex.h"
 
+#include <QRandomGenerator>
+
 std::uint32_t TNameIndex::HashOf(std::size_t owner, QStringView name) {
     // FNV-1a over the folded code points, so that names that differ only in
     // case meet in one slot without a folded copy being made.
@@ -26,7 +28,11 @@ std::uint32_t TNameIndex::HashOf(std::size_t owner, QStringView name) {
     // Many keys share a short name ("Settings", "k") under different owners,
     // so the owner is mixed through every bit before the low bits pick the
     // slot; a plain combination leaves runs of neighbours that a linear probe
-    // walks through.
+    // walks through. So is a seed of this process's own: names chosen to
+    // crowd one stretch of the table, which a fixed function would let a file
+    // do, would make each probe walk the whole crowd.
+    static const std::uint64_t Seed = QRandomGenerator::system()->generate64();
+    hash ^= Seed;
     hash ^= std::uint64_t{owner} * 0x9E3779B97F4A7C15u;
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDu;

@@ -31,6 +31,7 @@ struct TTrouble {
     QString Path;
     THiveFile::TState State;
     int Error;
+    std::optional<THiveTextFault> Fault;
     bool operator==(const TTrouble&) const = default;
 };
 
@@ -40,11 +41,12 @@ std::optional<TTrouble>& Told() {
 }
 
 // The user's hive as it is now; its trouble, if new, is added to tell for
-// the caller to hand over. A file that cannot be read or parsed reads as
-// holding nothing, so every read takes its default, and the user must learn
-// why and what becomes of the file. A trouble is told once while it lasts:
-// once the file has read or been written well, or has another trouble, it
-// is told anew.
+// the caller to hand over. A file that cannot be read reads as holding
+// nothing, one with lines that do not parse as holding what the others hold,
+// so reads take their defaults, and the user must learn why (where, in a file
+// that does not parse) and what becomes of the file. A trouble is told once
+// while it lasts: once the file has read or been written well, or has another
+// trouble, it is told anew.
 THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
     const THiveFile file(THiveFile::UserHivePath());
     THiveFile::TContents contents = file.Load();
@@ -54,14 +56,16 @@ THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
         told.reset();
         return contents;
     }
-    const TTrouble trouble{file.Path(), contents.State, contents.Error};
+    const TTrouble trouble{file.Path(), contents.State, contents.Error, contents.Fault};
     if (told == trouble) {
         return contents;
     }
     told = trouble;
     tell.push_back(
         contents.State == THiveFile::TState::Corrupt
-            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName())
+            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName(),
+                                                    contents.Fault->Line,
+                                                    contents.Fault->ExpectedText())
             : ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
     return contents;
 }
@@ -186,7 +190,8 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
     if (FRootKey != HKEY_CURRENT_USER) {
         return std::nullopt;
     }
-    // A hive that cannot be read or parsed holds nothing as far as readers go.
+    // A hive that cannot be read holds nothing as far as readers go, one that
+    // does not parse what its lines that do parse hold.
     const THiveFile::TContents contents = LoadUserHive(FTrouble);
     return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Any bytes as a settings file: whatever parses must write back, and the
-// written text must parse to exactly the same sections, names, types and
-// data, in the same order and spelling. A name that changed on the way would
-// be a value renamed behind the user's back.
+// Any bytes as a settings file: whatever its lines that parse hold, all of
+// them or some, must write back, and the written text must parse throughout
+// to exactly the same sections, names, types and data, in the same order and
+// spelling. A name that changed on the way would be a value renamed behind
+// the user's back; the next save writes what a file with a broken line held.
 
 #include "registry/Hive.h"
 #include "registry/HiveText.h"
@@ -21,19 +22,22 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::optional<THive> hive = ParseHive(bytes);
-    if (!hive) {
-        return 0;
+    const TParsedHive parsed = ParseHiveText(bytes);
+    // Each byte 0x0a of UTF-16 text may be part of another character, so
+    // there are never fewer of them than line ends.
+    if (parsed.Fault && (parsed.Fault->Line < 1 || parsed.Fault->Line > bytes.count('\n') + 1)) {
+        Fail("a fault names a line the file does not have");
     }
-    const std::optional<QByteArray> text = FormatHive(*hive);
+    const THive& hive = parsed.Hive;
+    const std::optional<QByteArray> text = FormatHive(hive);
     if (!text) {
-        Fail("a file that parses cannot be written back");
+        Fail("what a file holds cannot be written back");
     }
     const std::optional<THive> again = ParseHive(*text);
     if (!again) {
         Fail("the written file does not parse");
     }
-    if (!(*hive == *again)) {
+    if (!(hive == *again)) {
         Fail("the written file reads back differently");
     }
     if (FormatHive(*again) != text) {

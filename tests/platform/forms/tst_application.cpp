@@ -2,6 +2,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/MessageBox.h"
+#include "registry/HiveText.h"
 #include "registry/Registry.h"
 #include "support/ScopedApplication.h"
 #include "support/TempConfigHome.h"
@@ -48,7 +49,9 @@ private slots:
         const std::vector<ERegistryException> trouble = reg.TakeTrouble();
         QCOMPARE(trouble.size(), 1u);
         QCOMPARE(trouble[0].Message(),
-                 ERegistryException::SettingsNotParsed(home.HivePath(), QStringLiteral("user.reg"))
+                 ERegistryException::SettingsNotParsed(
+                     home.HivePath(), QStringLiteral("user.reg"), 1,
+                     THiveTextFault{1, THiveTextFault::TExpected::Header}.ExpectedText())
                      .Message());
         QVERIFY(reg.TakeTrouble().empty());
     }

@@ -80,6 +80,7 @@ struct BmpFile {
     int bitCount = 24;
     quint32 compression = 0;
     bool coreHeader = false; // the OS/2 12-byte header
+    QList<quint32> masks;    // bit fields, after the header
     QList<QRgb> palette;
     QByteArray pixels; // as stored: bottom row first, rows padded to 4 bytes
 
@@ -94,6 +95,9 @@ struct BmpFile {
             out << quint32(40) << qint32(width) << qint32(height) << quint16(1) << quint16(bitCount)
                 << compression << quint32(pixels.size()) << qint32(2835) << qint32(2835)
                 << quint32(palette.size()) << quint32(0);
+        }
+        for (quint32 mask : masks) {
+            out << mask;
         }
         for (QRgb c : palette) {
             out << quint8(qBlue(c)) << quint8(qGreen(c)) << quint8(qRed(c));
@@ -140,7 +144,7 @@ BmpFile Bmp4(const QStringList& rows, const QList<QRgb>& palette, bool topDown =
     }
     // A negative height marks rows stored from the top down.
     const int height = topDown ? -int(rows.size()) : int(rows.size());
-    return {int(rows[0].size()), height, 4, 0, false, palette, PaddedRows(packed, topDown)};
+    return {int(rows[0].size()), height, 4, 0, false, {}, palette, PaddedRows(packed, topDown)};
 }
 
 BmpFile Bmp24(const QImage& picture, bool coreHeader = false, bool topDown = false) {
@@ -154,7 +158,7 @@ BmpFile Bmp24(const QImage& picture, bool coreHeader = false, bool topDown = fal
         rows << row;
     }
     const int height = topDown ? -picture.height() : picture.height();
-    return {picture.width(), height, 24, 0, coreHeader, {}, PaddedRows(rows, topDown)};
+    return {picture.width(), height, 24, 0, coreHeader, {}, {}, PaddedRows(rows, topDown)};
 }
 
 // 8 bits a pixel, run-length encoded: one run per pixel, an end-of-line mark
@@ -168,7 +172,34 @@ BmpFile BmpRle8(const QList<QByteArray>& rows, const QList<QRgb>& palette) {
         data.append('\0').append('\0');
     }
     data.append('\0').append('\1');
-    return {int(rows[0].size()), int(rows.size()), 8, 1, false, palette, data};
+    return {int(rows[0].size()), int(rows.size()), 8, 1, false, {}, palette, data};
+}
+
+// Run-length data as given, at 8 or 4 bits a pixel.
+BmpFile BmpRle(int bitCount, int width, int height, const QByteArray& data,
+               const QList<QRgb>& palette) {
+    return {width, height, bitCount, bitCount == 8 ? 1u : 2u, false, {}, palette, data};
+}
+
+// 32 bits a pixel in bit fields: each pixel the sum of its red, green and
+// blue shifted to where the masks put them.
+BmpFile Bmp32Fields(const QImage& picture, const QList<quint32>& masks) {
+    QList<QByteArray> rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        QByteArray row;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            quint32 pixel = 0;
+            int channel = 0;
+            for (int value : {qRed(c), qGreen(c), qBlue(c)}) {
+                const quint32 mask = masks[channel++];
+                pixel |= quint32(value) << qCountTrailingZeroBits(mask) & mask;
+            }
+            row.append(reinterpret_cast<const char*>(&pixel), 4);
+        }
+        rows << row;
+    }
+    return {picture.width(), picture.height(), 32, 3, false, masks, {}, PaddedRows(rows)};
 }
 
 const QList<QRgb> Palette16 = {
@@ -249,6 +280,28 @@ private slots:
         QTest::newRow("8 bits, run-length encoded")
             << BmpRle8({QByteArray("\0\1\2", 3), QByteArray("\3\4\5", 3)}, palette).Bytes()
             << Picture({"abc", "def"});
+        // Runs of pixels as they are, padded to a 16-bit word, and a jump
+        // that leaves pixels of the first colour.
+        const QByteArray absolute8("\0\3\3\4\5\0\0\0"
+                                   "\0\2\2\0\1\2\0\0"
+                                   "\0\1",
+                                   18);
+        QTest::newRow("8 bits, run-length encoded, as they are and a jump")
+            << BmpRle(8, 3, 2, absolute8, palette).Bytes() << Picture({"aac", "def"});
+        QList<QRgb> ten = palette;
+        for (char c : QByteArrayLiteral("ghij")) {
+            ten << ColorOf(c);
+        }
+        const QByteArray absolute4("\0\5\x56\x78\x90\0\0\0"
+                                   "\0\5\x01\x23\x40\0\0\0"
+                                   "\0\1",
+                                   18);
+        QTest::newRow("4 bits, run-length encoded, as they are")
+            << BmpRle(4, 5, 2, absolute4, ten).Bytes() << Picture({"abcde", "fghij"});
+        QTest::newRow("32 bits in bit fields")
+            << Bmp32Fields(picture, {0xff0000, 0xff00, 0xff}).Bytes() << picture;
+        QTest::newRow("32 bits in bit fields, blue at the top")
+            << Bmp32Fields(picture, {0xff, 0xff00, 0xff0000}).Bytes() << picture;
     }
 
     void loadValid() {
@@ -288,6 +341,52 @@ private slots:
         BmpFile hugeTopDown = huge;
         hugeTopDown.height = std::numeric_limits<qint32>::min();
 
+        // Files whose headers promise what they do not hold, or describe no
+        // picture at all.
+        QList<QRgb> six;
+        for (char c : QByteArrayLiteral("abcdef")) {
+            six << ColorOf(c);
+        }
+        const QList<QByteArray> rle8Rows{QByteArray("\0\1\2", 3), QByteArray("\3\4\5", 3)};
+        BmpFile rleCut = BmpRle8(rle8Rows, six);
+        rleCut.pixels.chop(4); // the last end of row and the end of the picture
+        BmpFile rleTopDown = BmpRle8(rle8Rows, six);
+        rleTopDown.height = -rleTopDown.height;
+        BmpFile rleAsFourBits = BmpRle8(rle8Rows, six);
+        rleAsFourBits.bitCount = 4;
+        const QByteArray absoluteCut("\0\3\3\4", 4);
+        QByteArray twoPlanes = valid;
+        twoPlanes[26] = 2;
+        QByteArray oddHeader = valid;
+        oddHeader[14] = 41;
+        const QImage three = Picture({"abc"});
+        QByteArray manyColours = BmpRle8(rle8Rows, six).Bytes();
+        qToLittleEndian<quint32>(257, manyColours.data() + 46);
+        const QByteArray colours = Bmp4({"c9f", "f0c"}, Palette16).Bytes();
+        QTest::newRow("run-length data cut short")
+            << Write(QStringLiteral("rle-cut.bmp"), rleCut.Bytes()) << false;
+        QTest::newRow("run of pixels as they are cut short")
+            << Write(QStringLiteral("absolute-cut.bmp"), BmpRle(8, 3, 1, absoluteCut, six).Bytes())
+            << false;
+        QTest::newRow("run-length rows top-down")
+            << Write(QStringLiteral("rle-top-down.bmp"), rleTopDown.Bytes()) << false;
+        QTest::newRow("8-bit run-length data at 4 bits")
+            << Write(QStringLiteral("rle-4.bmp"), rleAsFourBits.Bytes()) << false;
+        QTest::newRow("two planes") << Write(QStringLiteral("planes.bmp"), twoPlanes) << false;
+        QTest::newRow("an info header of 41 bytes")
+            << Write(QStringLiteral("header-41.bmp"), oddHeader) << false;
+        QTest::newRow("bit fields that share bits")
+            << Write(QStringLiteral("fields-shared.bmp"),
+                     Bmp32Fields(three, {0xff0000, 0xff80, 0xff}).Bytes())
+            << false;
+        QTest::newRow("a bit field with a gap")
+            << Write(QStringLiteral("fields-gap.bmp"),
+                     Bmp32Fields(three, {0xff0000, 0xf0f0, 0xf}).Bytes())
+            << false;
+        QTest::newRow("a colour table of 257 entries")
+            << Write(QStringLiteral("colours.bmp"), manyColours) << false;
+        QTest::newRow("colour table cut off")
+            << Write(QStringLiteral("colours-cut.bmp"), colours.left(14 + 40 + 30)) << false;
         QTest::newRow("missing file") << dir.filePath(QStringLiteral("missing.bmp")) << true;
         QTest::newRow("folder") << dir.path() << true;
         QTest::newRow("socket, which no one opens as a file")

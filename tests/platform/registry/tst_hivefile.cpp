@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,35 +231,62 @@ private slots:
         QCOMPARE(check.ReadString(QStringLiteral("Name")), QStringLiteral("theirs"));
     }
 
-    // Until something is written a corrupt hive only reads as empty; the
-    // first write keeps it aside, byte for byte, and starts afresh.
+    // Until something is written a corrupt hive only reads as what its lines
+    // that parse hold; the first write keeps it aside, byte for byte, and
+    // writes what it held with the change.
     void corruptHiveIsKeptAside_data() {
         QTest::addColumn<QByteArray>("corrupt");
-        QTest::newRow("text that is no hive") << QByteArray("Left=100\nTop=50\n");
+        QTest::addColumn<bool>("keyHeld");
+        QTest::newRow("text that is no hive") << QByteArray("Left=100\nTop=50\n") << false;
         QTest::newRow("cut off in the middle")
-            << QByteArray("REGEDIT4\n\n" + Section + "\"Data\"=hex:01,02,\\\n");
-        QTest::newRow("not text") << QByteArray("\x00\xFF\x10REGEDIT4", 11);
-        QTest::newRow("empty") << QByteArray();
+            << QByteArray("REGEDIT4\n\n" + Section + "\"Data\"=hex:01,02,\\\n") << true;
+        QTest::newRow("not text") << QByteArray("\x00\xFF\x10REGEDIT4", 11) << false;
+        QTest::newRow("empty") << QByteArray() << false;
     }
     void corruptHiveIsKeptAside() {
         QFETCH(QByteArray, corrupt);
+        QFETCH(bool, keyHeld);
         FHome->WriteHive(corrupt);
         TRegistry reg;
-        QVERIFY(!reg.OpenKey(Key, false));
+        QCOMPARE(reg.OpenKey(Key, false), keyHeld);
+        reg.CloseKey();
         QVERIFY(reg.OpenKey(QString(), false)); // the root is always there
         QCOMPARE(reg.ReadString(QStringLiteral("x")), QString());
         QCOMPARE(FHome->ReadHive(), corrupt);
         QVERIFY(AsideFiles(*FHome).isEmpty());
 
         QVERIFY(reg.OpenKey(QStringLiteral("\\") + Key, true));
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 7);
         const QStringList aside = AsideFiles(*FHome);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(FHome->Folder() + QLatin1Char('/') + aside.first()), corrupt);
-        QCOMPARE(FHome->ReadHive(), "REGEDIT4\n\n" + Section + "\n");
-
-        reg.WriteInteger(QStringLiteral("FMain->Left"), 7);
+        QCOMPARE(FHome->ReadHive(),
+                 "REGEDIT4\n\n" + Section + "\"FMain->Left\"=dword:00000007\n\n");
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 7);
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 8);
         QCOMPARE(AsideFiles(*FHome), aside);
+    }
+
+    // A corrupt file unchanged since it was last read is not parsed again,
+    // as a whole one is not: its hive and its first broken line are kept.
+    void corruptHiveIsReadOnce() {
+        const QByteArray text = "REGEDIT4\n\n" + Section + "\"A\"=dword:1\n\"B\"=dword:x\n";
+        QVERIFY(FHome->WriteHive(text));
+        // Long enough ago for the file's state alone to prove it unchanged.
+        const timespec past[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(FHome->HivePath()).constData(), past, 0),
+                 0);
+        const THiveFile file(FHome->HivePath());
+        const THiveFile::TContents first = file.Load();
+        const THiveFile::TContents again = file.Load();
+        QCOMPARE(first.State, THiveFile::TState::Corrupt);
+        QCOMPARE(again.State, THiveFile::TState::Corrupt);
+        QVERIFY(first.Fault);
+        QCOMPARE(again.Fault, first.Fault);
+        QCOMPARE(first.Fault->Line, 5);
+        QCOMPARE(again.Hive.get(), first.Hive.get());
+        QVERIFY(again.Hive->FindValue(QStringLiteral("HKEY_CURRENT_USER\\") + Key,
+                                      QStringLiteral("A")));
     }
 
     // Names already taken, by earlier corrupt hives or anything else, are

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "registry/HiveText.h"
+#include "support/Watchdog.h"
 
 #include <QtTest>
 
 namespace {
+using E = THiveTextFault::TExpected;
+
 const QString Key = QStringLiteral("HKEY_CURRENT_USER\\Software\\qel\\RIREzura");
 
 // A value as "<type> <hex data>", or "absent".
@@ -127,56 +130,186 @@ private slots:
         QCOMPARE(Describe(*hive, Key, name), value);
     }
 
-    // Text that does not parse yields no hive at all, never part of one.
-    void rejectsEverythingElse_data() {
+    // Text that does not parse yields no whole hive; the first line that
+    // does not parse is told by its number and what was expected there.
+    void faultNamesItsLine_data() {
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("expected");
         const QByteArray head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n";
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("no header") << QByteArray("[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n");
-        QTest::newRow("another header") << QByteArray("REGEDIT5\n");
-        QTest::newRow("value before any key") << QByteArray("REGEDIT4\n\"A\"=dword:1\n");
-        QTest::newRow("unclosed key") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n");
-        QTest::newRow("empty key") << QByteArray("REGEDIT4\n[]\n");
-        QTest::newRow("empty key segment") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\\\x]\n");
+        const int header = int(E::Header);
+        const int key = int(E::Key);
+        const int name = int(E::Name);
+        const int hex = int(E::HexBytes);
+        QTest::newRow("empty file") << QByteArray() << 1 << header;
+        QTest::newRow("no header")
+            << QByteArray("[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n") << 1 << header;
+        QTest::newRow("another header") << QByteArray("\n; note\nREGEDIT5\n") << 3 << header;
+        QTest::newRow("value before any key")
+            << QByteArray("REGEDIT4\n\"A\"=dword:1\n") << 2 << key;
+        QTest::newRow("unclosed key")
+            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\n") << 2 << key;
+        QTest::newRow("empty key") << QByteArray("REGEDIT4\n[]\n") << 2 << key;
+        QTest::newRow("empty key segment")
+            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\\\x]\n") << 2 << key;
         QTest::newRow("key deeper than a registry's 512 levels")
-            << "REGEDIT4\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(512) + "]\n";
-        QTest::newRow("key deletion") << QByteArray("REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n");
-        QTest::newRow("value deletion") << head + "\"A\"=-\n";
-        QTest::newRow("unterminated name") << head + "\"A=dword:1\n";
-        QTest::newRow("unterminated string") << head + "\"A\"=\"abc\n";
-        QTest::newRow("text after a string") << head + "\"A\"=\"abc\" x\n";
-        QTest::newRow("bare name") << head + "A=dword:1\n";
-        QTest::newRow("no equals sign") << head + "\"A\" dword:1\n";
-        QTest::newRow("dword, nine digits") << head + "\"A\"=dword:000000001\n";
-        QTest::newRow("dword, not hex") << head + "\"A\"=dword:12g4\n";
-        QTest::newRow("dword, empty") << head + "\"A\"=dword:\n";
-        QTest::newRow("hex, bad byte") << head + "\"A\"=hex:01,1g\n";
-        QTest::newRow("hex, three digits") << head + "\"A\"=hex:001\n";
-        QTest::newRow("hex, empty byte") << head + "\"A\"=hex:01,,02\n";
-        QTest::newRow("hex, bad type") << head + "\"A\"=hex(z):01\n";
-        QTest::newRow("hex, continued past the end") << head + "\"A\"=hex:01,\\\n";
-        QTest::newRow("unknown data form") << head + "\"A\"=qword:1\n";
-        QTest::newRow("invalid UTF-8") << head + "\"A\"=\"\xFF\xFE\x41\"\n";
-        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02REGEDIT4", 11);
+            << "REGEDIT4\n[HKEY_CURRENT_USER" + QByteArray("\\k").repeated(512) + "]\n"
+            << 2 << key;
+        QTest::newRow("key deletion")
+            << QByteArray("REGEDIT4\n[-HKEY_CURRENT_USER\\Software]\n") << 2 << key;
+        QTest::newRow("value deletion") << head + "\"A\"=-\n" << 4 << int(E::Data);
+        QTest::newRow("unterminated name") << head + "\"A=dword:1\n" << 4 << name;
+        QTest::newRow("unterminated string") << head + "\"A\"=\"abc\n" << 4 << int(E::String);
+        QTest::newRow("text after a string") << head + "\"A\"=\"abc\" x\n" << 4 << int(E::String);
+        QTest::newRow("bare name") << head + "A=dword:1\n" << 4 << name;
+        QTest::newRow("no equals sign") << head + "\"A\" dword:1\n" << 4 << int(E::Equals);
+        QTest::newRow("dword, nine digits") << head + "\"A\"=dword:000000001\n"
+                                            << 4 << int(E::Dword);
+        QTest::newRow("dword, not hex") << head + "\"A\"=dword:12g4\n" << 4 << int(E::Dword);
+        QTest::newRow("dword, empty") << head + "\"A\"=dword:\n" << 4 << int(E::Dword);
+        QTest::newRow("hex, bad byte") << head + "\"A\"=hex:01,1g\n" << 4 << hex;
+        QTest::newRow("hex, three digits") << head + "\"A\"=hex:001\n" << 4 << hex;
+        QTest::newRow("hex, empty byte") << head + "\"A\"=hex:01,,02\n" << 4 << hex;
+        QTest::newRow("hex, a lone comma") << head + "\"A\"=hex:,\n" << 4 << hex;
+        QTest::newRow("hex, blank inside a byte") << head + "\"A\"=hex:0 1\n" << 4 << hex;
+        QTest::newRow("hex, bad type") << head + "\"A\"=hex(z):01\n" << 4 << int(E::Data);
+        QTest::newRow("hex, continued past the end") << head + "\"A\"=hex:01,\\\n"
+                                                     << 4 << int(E::Continuation);
+        QTest::newRow("hex, continued into a blank line")
+            << head + "\"A\"=hex:01,\\\n  02,\\\n\n\"B\"=dword:1\n"
+            << 5 << int(E::Continuation);
+        QTest::newRow("hex, no comma before the next line")
+            << head + "\"A\"=hex:01,\\\n  02\\\n  03\n"
+            << 6 << hex;
+        QTest::newRow("unknown data form") << head + "\"A\"=qword:1\n" << 4 << int(E::Data);
+        QTest::newRow("invalid UTF-8") << head + "\"A\"=\"\xFF\xFE\x41\"\n" << 4 << int(E::Text);
+        QTest::newRow("invalid UTF-8 in a comment") << head + "; \xFF\n" << 4 << int(E::Text);
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02REGEDIT4", 11) << 1 << header;
         // Names that no file could carry back: read as they are, they could
         // never be written again.
-        QTest::newRow("carriage return inside a value name") << head + "\"A\rB\"=dword:1\n";
+        QTest::newRow("carriage return inside a value name") << head + "\"A\rB\"=dword:1\n"
+                                                             << 4 << name;
         QTest::newRow("carriage return inside a key")
-            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\A\rB]\n");
+            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\A\rB]\n") << 2 << key;
         const QString head5 = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
                                              "[HKEY_CURRENT_USER\\Software]\r\n");
         QTest::newRow("UTF-16, high surrogate alone in a value name")
             << Utf16WithBom(head5 + QStringLiteral("\"A") + QChar(0xD800) +
-                            QStringLiteral("\"=dword:00000001\r\n"));
+                            QStringLiteral("\"=dword:00000001\r\n"))
+            << 4 << int(E::Text);
         QTest::newRow("UTF-16, low surrogate alone in a key")
             << Utf16WithBom(head5 + QStringLiteral("[HKEY_CURRENT_USER\\") + QChar(0xDC00) +
-                            QStringLiteral("]\r\n"));
+                            QStringLiteral("]\r\n"))
+            << 4 << int(E::Text);
+        QTest::newRow("UTF-16, cut inside its last character")
+            << Utf16WithBom(head5 + QStringLiteral("\"A\"=dword:1\r\n")) + 'x' << 5 << int(E::Text);
         QTest::newRow("UTF-8, an encoded surrogate in a value name")
-            << head + "\"A\xED\xA0\x80\"=dword:1\n";
+            << head + "\"A\xED\xA0\x80\"=dword:1\n"
+            << 4 << int(E::Text);
     }
-    void rejectsEverythingElse() {
+    void faultNamesItsLine() {
         QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, expected);
         QVERIFY(!ParseHive(text));
+        const TParsedHive parsed = ParseHiveText(text);
+        QVERIFY(parsed.Fault);
+        QCOMPARE(parsed.Fault->Line, line);
+        QCOMPARE(int(parsed.Fault->Expected), expected);
+    }
+
+    // A line that does not parse leaves out what it would have held and no
+    // more: the hive holds every value of the lines that parse.
+    void keepsWhatTheOtherLinesHold_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("values"); // A, B and C, "-" for absent
+        const QByteArray head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
+        QTest::newRow("a broken value between two")
+            << head + "\"A\"=dword:1\n\"B\"=dword:xyz\n\"C\"=\"c\"\n"
+            << 5 << "A=1 B=- C=c";
+        QTest::newRow("a broken line takes the value an earlier line gave")
+            << head + "\"A\"=dword:1\n\"B\"=dword:2\n\"a\"=dword:\n"
+            << 6 << "A=- B=2 C=-";
+        QTest::newRow("a later line gives it again")
+            << head + "\"A\"=dword:1\n\"A\"=dword:\n\"A\"=dword:3\n"
+            << 5 << "A=3 B=- C=-";
+        QTest::newRow("a broken name leaves the others")
+            << head + "\"A\"=dword:1\n\"B=dword:2\n\"C\"=\"c\"\n"
+            << 5 << "A=1 B=- C=c";
+        QTest::newRow("invalid UTF-8 in one value")
+            << head + "\"A\"=dword:1\n\"B\"=\"\xFF\"\n\"C\"=\"c\"\n"
+            << 5 << "A=1 B=- C=c";
+        QTest::newRow("a tail of zero bytes")
+            << head + "\"A\"=dword:1\n\"C\"=\"c\"\n" + QByteArray(16, '\0') << 6 << "A=1 B=- C=c";
+        QTest::newRow("no header")
+            << QByteArray("[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n\"A\"=dword:1\n") << 1
+            << "A=1 B=- C=-";
+        QTest::newRow("a broken key leaves out its values up to the next key")
+            << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura\n\"A\"=dword:1\n"
+                          "[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n\"B\"=dword:2\n")
+            << 2 << "A=- B=2 C=-";
+        QTest::newRow("a value before any key")
+            << QByteArray("REGEDIT4\n\"A\"=dword:1\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
+                          "\"B\"=dword:2\n")
+            << 2 << "A=- B=2 C=-";
+        // Each line that goes on is part of the value, whatever it looks like.
+        QTest::newRow("a broken hex value takes its continuation lines with it")
+            << head + "\"A\"=hex:01,zz,\\\n\"B\"=dword:2\n\"C\"=\"c\"\n"
+            << 4 << "A=- B=- C=c";
+        QTest::newRow("hex continued into a blank line")
+            << head + "\"A\"=hex:01,\\\n\n\"B\"=dword:2\n"
+            << 4 << "A=- B=2 C=-";
+        QTest::newRow("the first fault is told") << head + "\"A\"=dword:1\n\"B\"=\n\"C\"=\"c\n"
+                                                 << 5 << "A=1 B=- C=-";
+    }
+    void keepsWhatTheOtherLinesHold() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(QString, values);
+        const TParsedHive parsed = ParseHiveText(text);
+        QVERIFY(parsed.Fault);
+        QCOMPARE(parsed.Fault->Line, line);
+        QStringList found;
+        for (const QString& name :
+             {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            const std::optional<TRegValue> value = parsed.Hive.FindValue(Key, name);
+            found << name + QLatin1Char('=') +
+                         (!value                     ? QStringLiteral("-")
+                          : value->Type == REG_DWORD ? QString::number(value->Data.at(0))
+                                                     : QString::fromUtf8(value->Data));
+        }
+        QCOMPARE(found.join(QLatin1Char(' ')), values);
+        // What is left writes back and reads back whole.
+        const std::optional<QByteArray> written = FormatHive(parsed.Hive);
+        QVERIFY(written);
+        const std::optional<THive> back = ParseHive(*written);
+        QVERIFY(back);
+        QVERIFY(*back == parsed.Hive);
+    }
+
+    // Every shape of file takes time in proportion to its length. A hex value
+    // continued over 300,000 lines is read in a blink; read in time that
+    // grows with the square of its lines it took more than a minute, and the
+    // watchdog ends the test.
+    void longContinuedHexIsReadInLinearTime_data() {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<bool>("parses");
+        QTest::newRow("with commas") << QByteArray(",\\\n  00") << true;
+        QTest::newRow("without commas") << QByteArray("\\\n  00") << false;
+    }
+    void longContinuedHexIsReadInLinearTime() {
+        QFETCH(QByteArray, piece);
+        QFETCH(bool, parses);
+        constexpr int Lines = 300000;
+        const QByteArray text = "REGEDIT4\n\n[" + Key.toUtf8() + "]\n\"A\"=hex:00" +
+                                piece.repeated(Lines) + "\n\"B\"=dword:1\n";
+        const TWatchdog watchdog(20, "a hex value continued over 300,000 lines");
+        const TParsedHive parsed = ParseHiveText(text);
+        QCOMPARE(!parsed.Fault, parses);
+        const std::optional<TRegValue> value = parsed.Hive.FindValue(Key, QStringLiteral("A"));
+        QCOMPARE(value ? value->Data.size() : -1, parses ? Lines + 1 : -1);
+        QVERIFY(parsed.Hive.FindValue(Key, QStringLiteral("B")));
     }
 
     // The exact line written for each type.

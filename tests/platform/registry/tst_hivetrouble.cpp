@@ -3,6 +3,7 @@
 #include "core/SystemBytes.h"
 #include "core/linux/FileDescriptor.h"
 #include "registry/HiveFile.h"
+#include "registry/HiveText.h"
 #include "registry/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/Files.h"
@@ -31,6 +32,31 @@ const QString Key = QStringLiteral("Software\\qel\\RIREzura");
 
 QString SetFailed(const QString& name, const QString& file, int error) {
     return ERegistryException::SetDataFailed(name, file, error).Message();
+}
+
+// The six settings as a registry reads them, each in its own cycle: the
+// numbers, "-" for one that cannot be read, and the file name; "key absent"
+// when the key does not open. Any key open before is closed first.
+QString SixValues(TRegistry& reg) {
+    reg.CloseKey();
+    if (!reg.OpenKey(Key, false)) {
+        return QStringLiteral("key absent");
+    }
+    reg.CloseKey();
+    QStringList values;
+    for (const char* name : {"FMain->Left", "FMain->Top", "Interval", "fsStayOnTop", "UseSkin"}) {
+        reg.OpenKey(Key, false);
+        try {
+            values << QString::number(reg.ReadInteger(QString::fromLatin1(name)));
+        } catch (const ERegistryException&) {
+            values << QStringLiteral("-");
+        }
+        reg.CloseKey();
+    }
+    reg.OpenKey(Key, false);
+    values << reg.ReadString(QStringLiteral("SkinFileName"));
+    reg.CloseKey();
+    return values.join(QLatin1Char(' '));
 }
 
 QByteArray Native(const QString& path) {
@@ -183,46 +209,72 @@ private slots:
         QCOMPARE(code, 0);
     }
 
-    // A file that does not parse reads as holding nothing, so the defaults
-    // are used: the user is told so once, with the file's name and where
-    // the original will be kept, and the first write keeps it there.
+    // A file with a line that does not parse reads as holding what its other
+    // lines hold, and its broken line's value as absent, so that value takes
+    // its default: the user is told so once, with the file's name, the line
+    // and what was expected there, and where the original will be kept. The
+    // first write keeps it there and carries on what the file held.
     void fileThatDoesNotParseIsToldOnce_data() {
         QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("values"); // the six as read, "-" for absent
         const QByteArray valid = SettingsFile::Hive(SettingsFile::Example);
-        QTest::newRow("lone carriage returns") << QByteArray(valid).replace('\n', '\r');
-        QTest::newRow("a tail of zero bytes") << valid + QByteArray(64, '\0');
-        QTest::newRow("invalid UTF-8") << QByteArray(valid).replace("FMain->Top", "FMain\xFF");
-        QTest::newRow("key line without ]") << QByteArray(valid).replace("RIREzura]", "RIREzura");
-        QTest::newRow("empty file") << QByteArray("");
+        const QString none = QStringLiteral("key absent");
+        using E = THiveTextFault::TExpected;
+        QTest::newRow("lone carriage returns")
+            << QByteArray(valid).replace('\n', '\r') << 1 << int(E::Header) << none;
+        QTest::newRow("a tail of zero bytes")
+            << valid + QByteArray(64, '\0') << 11 << int(E::Name) << "100 50 500 1 0 none";
+        QTest::newRow("invalid UTF-8 in a name")
+            << QByteArray(valid).replace("FMain->Top", "FMain\xFF") << 5 << int(E::Text)
+            << "100 - 500 1 0 none";
+        QTest::newRow("a broken dword")
+            << QByteArray(valid).replace("dword:000001f4", "dword:1f4 ms") << 6 << int(E::Dword)
+            << "100 50 - 1 0 none";
+        QTest::newRow("key line without ]")
+            << QByteArray(valid).replace("RIREzura]", "RIREzura") << 3 << int(E::Key) << none;
+        QTest::newRow("empty file") << QByteArray("") << 1 << int(E::Header) << none;
     }
     void fileThatDoesNotParseIsToldOnce() {
         QFETCH(QByteArray, text);
+        QFETCH(int, line);
+        QFETCH(int, expected);
+        QFETCH(QString, values);
         QVERIFY(FHome->WriteHive(text));
         const QString path = FHome->HivePath();
         TRegistry main;
         TRegistry option;
-        QVERIFY(!main.OpenKey(Key, false));
-        QVERIFY(!main.OpenKey(Key, false));
-        QVERIFY(!option.OpenKey(Key, false));
+        const QString read = SixValues(main);
+        QCOMPARE(read, values);
+        QCOMPARE(SixValues(option), values);
         Take(main);
         Take(option);
         const QString told =
-            ERegistryException::SettingsNotParsed(path, QStringLiteral("user.reg")).Message();
+            ERegistryException::SettingsNotParsed(
+                path, QStringLiteral("user.reg"), line,
+                THiveTextFault{line, THiveTextFault::TExpected(expected)}.ExpectedText())
+                .Message();
         QCOMPARE(FTold, QStringList{told});
         QVERIFY(told.contains(path));
+        QVERIFY(told.contains(QStringLiteral(" %1 行目").arg(line)));
         QVERIFY(told.contains(QStringLiteral("user.reg.corrupt-<日時>")));
 
         QVERIFY(main.OpenKey(Key, true));
-        main.WriteInteger(QStringLiteral("FMain->Left"), 7);
+        main.WriteString(QStringLiteral("SkinFileName"), QStringLiteral("new"));
         Take(main);
         const QStringList aside = FHome->FolderEntries().filter(QStringLiteral(".corrupt-"));
         QCOMPARE(aside.size(), 1);
         QCOMPARE(ReadFileBytes(FHome->Folder() + QLatin1Char('/') + aside.first()), text);
         QCOMPARE(FTold.size(), 1);
+        // What the file held is written again; what it did not hold is not.
+        QCOMPARE(SixValues(main), values == QLatin1String("key absent")
+                                      ? QStringLiteral("- - - - - new")
+                                      : values.chopped(4) + QStringLiteral("new"));
 
         // Broken again later: told again.
         QVERIFY(FHome->WriteHive(text));
-        QVERIFY(!option.OpenKey(Key, false));
+        SixValues(option);
         Take(option);
         QCOMPARE(FTold, QStringList({told, told}));
     }

@@ -80,22 +80,22 @@ bool HiveCache::Holds(const QString& path) {
     return Entry() && Entry()->Path == path;
 }
 
-std::shared_ptr<const THive> HiveCache::Find(const QString& path, const struct stat& now) {
+std::optional<HiveCache::TKept> HiveCache::Find(const QString& path, const struct stat& now) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
     if (!entry || entry->Path != path || !entry->Settled || !SameFile(entry->File, now)) {
-        return nullptr;
+        return std::nullopt;
     }
-    return entry->Hive;
+    return TKept{entry->Hive, entry->Fault};
 }
 
-std::shared_ptr<const THive> HiveCache::FindText(const QString& path, const QByteArray& digest) {
+std::optional<HiveCache::TKept> HiveCache::FindText(const QString& path, const QByteArray& digest) {
     const std::lock_guard lock(Guard());
     const std::optional<TEntry>& entry = Entry();
     if (!entry || entry->Path != path || entry->TextDigest != digest) {
-        return nullptr;
+        return std::nullopt;
     }
-    return entry->Hive;
+    return TKept{entry->Hive, entry->Fault};
 }
 
 std::optional<TEntry> HiveCache::Take() {
@@ -108,9 +108,8 @@ void HiveCache::Put(TEntry entry) {
     Entry() = std::move(entry);
 }
 
-void HiveCache::Keep(const QString& path, QByteArray digest, std::shared_ptr<const THive> hive,
-                     const struct stat& before, const struct stat& after,
-                     const timespec& readBegan) {
+void HiveCache::Keep(const QString& path, QByteArray digest, TKept kept, const struct stat& before,
+                     const struct stat& after, const timespec& readBegan) {
     // Any write sets the time of last modification to the clock's present
     // tick; one that is long past cannot come round again.
     const bool settled =
@@ -118,5 +117,6 @@ void HiveCache::Keep(const QString& path, QByteArray digest, std::shared_ptr<con
     const std::lock_guard lock(Guard());
     // The old entry goes first, so that two large hives are never kept at once.
     Entry().reset();
-    Entry() = TEntry{path, after, settled, std::move(digest), std::move(hive)};
+    Entry() = TEntry{
+        path, after, settled, std::move(digest), std::move(kept.Hive), std::move(kept.Fault)};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "registry/Hive.h"
+#include "registry/HiveText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -23,9 +24,15 @@
 // parsed again. The text is kept as its size and a cryptographic digest
 // rather than whole: a large file's text would be as large again.
 namespace HiveCache {
-// The hive kept for the file, when its state alone proves it unchanged; null
-// otherwise.
-std::shared_ptr<const THive> Find(const QString& path, const struct stat& now);
+// A hive kept, and where its text stopped parsing first, if it did: a file
+// with a broken line is read as often as one without.
+struct TKept {
+    std::shared_ptr<const THive> Hive;
+    std::optional<THiveTextFault> Fault;
+};
+
+// The hive kept for the file, when its state alone proves it unchanged.
+std::optional<TKept> Find(const QString& path, const struct stat& now);
 
 // A text's size and digest, as the cache compares texts; TDigester makes the
 // same of a text taken in pieces.
@@ -50,23 +57,25 @@ bool Holds(const QString& path);
 
 // The hive kept for the file, when the file's text (by its Digest) is the
 // text it came from.
-std::shared_ptr<const THive> FindText(const QString& path, const QByteArray& digest);
+std::optional<TKept> FindText(const QString& path, const QByteArray& digest);
 
 // Keeps the hive that the text of that digest gives, given the file's state before and after
 // its text was read and the time (CLOCK_REALTIME) just before the first of
 // the two. The state proves the file unchanged later only when the two agree
 // and the file had last been modified clearly before the read began.
-void Keep(const QString& path, QByteArray digest, std::shared_ptr<const THive> hive,
-          const struct stat& before, const struct stat& after, const timespec& readBegan);
+void Keep(const QString& path, QByteArray digest, TKept kept, const struct stat& before,
+          const struct stat& after, const timespec& readBegan);
 
 // What the cache keeps: the file's path, its state when read, whether that
-// state alone proves the text unchanged, the text's digest and its hive.
+// state alone proves the text unchanged, the text's digest, its hive and its
+// first broken line.
 struct TEntry {
     QString Path;
     struct stat File {};
     bool Settled = false;
     QByteArray TextDigest;
     std::shared_ptr<const THive> Hive;
+    std::optional<THiveTextFault> Fault = std::nullopt;
 };
 
 // Takes the entry out, so that a writer may change its hive in place when no

@@ -162,22 +162,27 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, errno, EmptyHive()};
     }
-    if (std::shared_ptr<const THive> kept = HiveCache::Find(FPath, before)) {
-        return {TState::Loaded, 0, std::move(kept)};
+    // A kept hive of a file with a broken line is as corrupt as the file.
+    const auto contents = [](HiveCache::TKept kept) -> TContents {
+        const TState state = kept.Fault ? TState::Corrupt : TState::Loaded;
+        return {state, 0, std::move(kept.Hive), kept.Fault};
+    };
+    if (std::optional<HiveCache::TKept> kept = HiveCache::Find(FPath, before)) {
+        return contents(std::move(*kept));
     }
     // A file changed too recently for its state to prove anything is
     // compared by its digest, read a piece at a time.
-    const auto keep = [&](QByteArray digest, const std::shared_ptr<const THive>& hive) {
+    const auto keep = [&](QByteArray digest, const HiveCache::TKept& kept) {
         struct stat after {};
         if (::stat(native.constData(), &after) == 0) {
-            HiveCache::Keep(FPath, std::move(digest), hive, before, after, readBegan);
+            HiveCache::Keep(FPath, std::move(digest), kept, before, after, readBegan);
         }
     };
     if (HiveCache::Holds(FPath)) {
         if (std::optional<QByteArray> digest = HiveCache::FileDigest(FPath)) {
-            if (std::shared_ptr<const THive> kept = HiveCache::FindText(FPath, *digest)) {
-                keep(std::move(*digest), kept);
-                return {TState::Loaded, 0, std::move(kept)};
+            if (std::optional<HiveCache::TKept> kept = HiveCache::FindText(FPath, *digest)) {
+                keep(std::move(*digest), *kept);
+                return contents(std::move(*kept));
             }
         }
     }
@@ -188,13 +193,10 @@ THiveFile::TContents THiveFile::Load() const {
         }
         return {TState::Unreadable, file.Error, EmptyHive()};
     }
-    std::optional<THive> parsed = ParseHive(file.Data);
-    if (!parsed) {
-        return {TState::Corrupt, 0, EmptyHive()};
-    }
-    auto hive = std::make_shared<const THive>(std::move(*parsed));
-    keep(HiveCache::Digest(file.Data), hive);
-    return {TState::Loaded, 0, std::move(hive)};
+    TParsedHive parsed = ParseHiveText(file.Data);
+    HiveCache::TKept kept{std::make_shared<const THive>(std::move(parsed.Hive)), parsed.Fault};
+    keep(HiveCache::Digest(file.Data), kept);
+    return contents(std::move(kept));
 }
 
 THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) const {
@@ -290,7 +292,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         return Failure(*target);
     }
     // Just written, so not yet settled: the next look reads the text again.
-    HiveCache::Keep(FPath, digester.Result(), std::move(hive), *written, *written,
+    HiveCache::Keep(FPath, digester.Result(), {std::move(hive), std::nullopt}, *written, *written,
                     written->st_mtim);
     return {};
 }

@@ -61,12 +61,11 @@ THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
         return contents;
     }
     told = trouble;
-    tell.push_back(
-        contents.State == THiveFile::TState::Corrupt
-            ? ERegistryException::SettingsNotParsed(file.Path(), QFileInfo(file.Path()).fileName(),
-                                                    contents.Fault->Line,
-                                                    contents.Fault->ExpectedText())
-            : ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
+    tell.push_back(contents.State == THiveFile::TState::Corrupt
+                       ? ERegistryException::SettingsNotParsed(
+                             file.Path(), QFileInfo(file.Path()).fileName(), contents.Fault->Line,
+                             contents.Fault->ExpectedText())
+                       : ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
     return contents;
 }
 } // namespace

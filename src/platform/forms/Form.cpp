@@ -4,12 +4,15 @@
 #include "forms/Application.h"
 #include "forms/FontSubstitutes.h"
 #include "forms/MenuStyle.h"
+#include "forms/ScreenPlacement.h"
 #include "forms/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
@@ -42,6 +45,20 @@ void TForm::MoveFrame(const QPoint& position) {
     // On a shown window straight to the window: QWidget::move compares with
     // Qt's idea of the place, which may be stale (seen with Qt 6.4).
     if (QWindow* window = windowHandle(); window && isVisible()) {
+        // Qt (6.4) maps a new place into the server's pixels through the
+        // screen the window is on now; on screens of different scales a
+        // place on another screen must go through that screen, as the
+        // place is read back through the screen that holds it.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QList<QRect> geometries;
+        for (const QScreen* screen : screens) {
+            geometries << screen->geometry();
+        }
+        const std::optional<qsizetype> holder =
+            ScreenHolding(QRect(position, QSize(Width(), Height())), geometries);
+        if (holder && screens[*holder] != window->screen()) {
+            window->setScreen(screens[*holder]);
+        }
         window->setFramePosition(position);
     } else {
         move(position);

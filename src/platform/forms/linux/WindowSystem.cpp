@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "forms/WindowSystem.h"
 
+#include "forms/ScreenPlacement.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QString>
@@ -43,10 +45,10 @@ xcb_connection_t* Connection(QWidget* window) {
 xcb_window_t NativeId(QWidget* window) {
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
-// The frame the window manager draws around the window, in device pixels;
-// none while it has not said.
-QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
-    QMargins frame;
+// The frame the window manager says it draws around the window, in the
+// server's pixels; nothing while it has not said, or where it never does.
+std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
+    std::optional<QMargins> frame;
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
@@ -60,6 +62,59 @@ QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
         std::free(reply);
     }
     return frame;
+}
+
+template <class T> using TServerReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The window's outer rectangle on the screen, in the server's pixels, and
+// the frame around it: the rectangle whose top-left corner a move of the
+// window places (a request for a window of north-west gravity places its
+// frame's corner). Where the window manager says how wide its frame is,
+// that frame around the window; otherwise the window's top-level ancestor
+// with its border, which is the frame of a manager that reparents without
+// saying so, or the window itself with the border that a manager such as
+// bspwm gives it.
+struct TNativeFrame {
+    QRect Outer;
+    QMargins Frame;
+};
+std::optional<TNativeFrame> NativeFrame(xcb_connection_t* connection, xcb_window_t id) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TServerReply<xcb_get_geometry_reply_t> client(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    const TServerReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr),
+        &std::free);
+    if (!client || !origin) {
+        return std::nullopt;
+    }
+    const QRect inner(origin->dst_x, origin->dst_y, client->width, client->height);
+    if (const std::optional<QMargins> extents = FrameExtents(connection, id)) {
+        return TNativeFrame{inner.marginsAdded(*extents), *extents};
+    }
+    xcb_window_t top = id;
+    for (;;) {
+        const TServerReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr), &std::free);
+        if (!tree) {
+            return std::nullopt;
+        }
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        top = tree->parent;
+    }
+    const TServerReply<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr), &std::free);
+    if (!frame) {
+        return std::nullopt;
+    }
+    const int border = frame->border_width;
+    const QRect outer(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+    return TNativeFrame{outer,
+                        QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom())};
 }
 } // namespace
 
@@ -201,33 +256,25 @@ void ActivateWindow(QWidget* window) {
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
-    if (!connection) {
+    const std::optional<TNativeFrame> frame =
+        connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
+    if (!frame) {
         return std::nullopt;
     }
-    const xcb_window_t id = NativeId(window);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
-    if (!origin) {
-        return std::nullopt;
-    }
-    QPoint position(origin->dst_x, origin->dst_y);
-    std::free(origin);
-    const QMargins frame = FrameExtents(connection, id);
-    position -= QPoint(frame.left(), frame.top());
-    // Qt works in device-independent pixels.
-    return position / window->devicePixelRatioF();
+    return FromNativePixels(frame->Outer, ScreenScales());
 }
 
 std::optional<QMargins> ServerFrameMargins(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
-    if (!connection) {
+    const std::optional<TNativeFrame> frame =
+        connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
+    if (!frame) {
         return std::nullopt;
     }
-    const QMargins frame = FrameExtents(connection, NativeId(window));
+    const QMargins margins = frame->Frame;
     const qreal ratio = window->devicePixelRatioF();
-    return QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio),
-                    qRound(frame.right() / ratio), qRound(frame.bottom() / ratio));
+    return QMargins(qRound(margins.left() / ratio), qRound(margins.top() / ratio),
+                    qRound(margins.right() / ratio), qRound(margins.bottom() / ratio));
 }
 
 std::optional<std::string> UnreachableDisplay(std::string_view platformOption,

@@ -101,7 +101,9 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 TPoint TForm::ClientToScreen(const TPoint& point) const {
-    const QPoint screen = mapToGlobal(QPoint(point.x, point.y));
+    // From the window's one origin, as the mouse events have their points:
+    // see TMouseEvents::Route.
+    const QPoint screen = mapToGlobal(QPoint(0, 0)) + QPoint(point.x, point.y);
     return TPoint{screen.x(), screen.y()};
 }
 

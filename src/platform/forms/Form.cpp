@@ -190,6 +190,13 @@ void TForm::RecreateWnd() {
     const QPoint frame = FramePosition();
     const QSize client = size();
     CreateWnd();
+    // Qt (6.4) would make the native window anew only inside the show, where
+    // it maps it at once, and the new window would come up without the
+    // taskbar state, which some window managers (fluxbox) keep only from
+    // the moment they take a window. Made anew now, the window carries it.
+    if (QWindow* window = windowHandle(); window && window->handle()) {
+        window->destroy();
+    }
     resize(client);
     MoveFrame(frame);
     if (wasVisible) {

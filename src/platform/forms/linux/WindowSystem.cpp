@@ -64,6 +64,22 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
     return frame;
 }
 
+// The atoms of the window's _NET_WM_STATE as it is now.
+std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* connection, xcb_window_t id,
+                                   xcb_atom_t state) {
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply) {
+        if (reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return atoms;
+}
+
 template <class T> using TServerReply = std::unique_ptr<T, decltype(&std::free)>;
 
 // The window's outer rectangle on the screen, in the server's pixels, and
@@ -152,35 +168,42 @@ void SetSkipTaskbarAndPager(QWidget* window) {
         return;
     }
 
-    if (!window->isVisible() || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+    std::vector<xcb_atom_t> atoms = StateAtoms(connection, id, state);
+    std::vector<xcb_atom_t> missing;
+    for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
+        if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
+            missing.push_back(atom);
+        }
+    }
+    if (missing.empty()) {
+        // Any request about the state has some window managers write the
+        // whole state anew from what they keep of it, and fluxbox (1.3.5)
+        // keeps no skip-pager state: asked again, it would drop it.
+        return;
+    }
+
+    // Whether the window is mapped as the server has it: a form is visible
+    // to Qt before its window is mapped.
+    const TServerReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                        nullptr),
+        &std::free);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    if (!mapped || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
         // Before the window is mapped its state is the client's own: the
         // window manager reads it when it takes the window, whether or not it
         // activates it, and Qt (6.4) adds its own states to what it finds. A
         // window that no manager takes keeps its own state throughout, and no
         // taskbar lists it anyway; Qt rewrites the state when it maps it.
-        std::vector<xcb_atom_t> atoms;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
-            nullptr);
-        if (reply) {
-            if (reply->format == 32) {
-                const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-                atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-            }
-            std::free(reply);
-        }
-        for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
-            if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
-                atoms.push_back(atom);
-            }
-        }
+        atoms.insert(atoms.end(), missing.begin(), missing.end());
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(atoms.size()), atoms.data());
         xcb_flush(connection);
         return;
     }
 
-    // A mapped window's state belongs to the window manager: ask it.
+    // A mapped window's state belongs to the window manager: ask it for what
+    // the window lacks, and for nothing else.
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -188,8 +211,8 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     message.window = id;
     message.type = state;
     message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    message.data.data32[1] = skipTaskbar;
-    message.data.data32[2] = skipPager;
+    message.data.data32[1] = missing[0];
+    message.data.data32[2] = missing.size() > 1 ? missing[1] : xcb_atom_t(XCB_ATOM_NONE);
     message.data.data32[3] = 1; // from a normal application
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

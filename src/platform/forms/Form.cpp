@@ -24,7 +24,13 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 QPoint TForm::FramePosition() const {
     if (!FFramePosKnown) {
-        FFramePos = ServerFramePosition(const_cast<TForm*>(this)).value_or(pos());
+        if (const auto server = ServerFramePosition(const_cast<TForm*>(this))) {
+            FFramePos = *server;
+        } else if (!FFramePosSet || WindowPlacesAreKnown()) {
+            // Where nothing tells the place (native Wayland), the place the
+            // program gave the window stays its place: Qt's would be made up.
+            FFramePos = pos();
+        }
         FFramePosKnown = isVisible();
     }
     return FFramePos;
@@ -32,6 +38,7 @@ QPoint TForm::FramePosition() const {
 
 void TForm::MoveFrame(const QPoint& position) {
     FFramePos = position;
+    FFramePosSet = true;
     FFramePosKnown = isVisible();
     if (isVisible()) {
         // A drag asks for a place with every mouse move; a window system that

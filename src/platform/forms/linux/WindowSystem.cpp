@@ -135,12 +135,24 @@ std::optional<TNativeFrame> NativeFrame(xcb_connection_t* connection, xcb_window
 } // namespace
 
 void PreferNativeWindowSystem() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
         return;
     }
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
+    // Many users of Wayland desktops set QT_QPA_PLATFORM to Wayland for all
+    // their Qt programs; the strip would then be an ordinary window that the
+    // compositor places and sizes. Where XWayland is there, it goes through
+    // it all the same. Qt's -platform option, given to this program alone,
+    // still decides over this.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("wayland") ||
+        (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     }
+}
+
+bool WindowPlacesAreKnown() {
+    // A Wayland client is never told where its windows are (Qt 6.4 says 0, 0).
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void PreferLeanEventLoop() {

@@ -578,6 +578,40 @@ QRect X11Session::FrameRect(const QString& windowId) const {
     return rect.adjusted(-left, -top, right, bottom);
 }
 
+QRect X11Session::OuterRect(const QString& windowId) const {
+    if (Property(windowId, "_NET_FRAME_EXTENTS").contains('=')) {
+        return FrameRect(windowId);
+    }
+    const Connection connection = Connect(FDisplay, FXAuthority);
+    if (xcb_connection_has_error(connection.get())) {
+        return {};
+    }
+    xcb_window_t window = windowId.toUInt(nullptr, 0);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+            xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window),
+                                 nullptr),
+            std::free);
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        window = tree->parent;
+    }
+    std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> geometry(
+        xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window),
+                               nullptr),
+        std::free);
+    if (!geometry) {
+        return {};
+    }
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
+}
+
 bool X11Session::StackedAbove(const QString& windowId, const QString& belowId) const {
     const Connection connection = Connect(FDisplay, FXAuthority);
     if (xcb_connection_has_error(connection.get())) {

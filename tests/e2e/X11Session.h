@@ -69,6 +69,10 @@ public:
     QRect WindowRect(const QString& windowId) const;
     // The same with the frame the window manager draws around it.
     QRect FrameRect(const QString& windowId) const;
+    // The rectangle whose corner a move of the window places: the frame the
+    // window manager names (FrameRect), or else the window's top-level
+    // ancestor with its border, a frame that the manager does not name.
+    QRect OuterRect(const QString& windowId) const;
     // Whether the window exists and is mapped.
     bool WindowShown(const QString& windowId) const;
     // Whether the first window is in front of the second, as the X server

@@ -85,7 +85,8 @@ private slots:
 
     // The stored settings are read at start and written back at the close;
     // the place is the one the compositor gave the strip, as it cannot be
-    // chosen there.
+    // chosen there: where it has the corner of the strip's frame (Weston's
+    // window manager frames every X window, and names no frame).
     void closeRequestWritesTheSettingsBack() {
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(WriteFileBytes(lumetta.HivePath(),
@@ -95,7 +96,7 @@ private slots:
                                "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
-        const QPoint place = lumetta.Rect().topLeft();
+        const QPoint place = FSession->OuterRect(lumetta.WindowId()).topLeft();
 
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
         QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));

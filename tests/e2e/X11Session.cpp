@@ -136,13 +136,16 @@ X11Session::X11Session(const QString& desktop, TScreen screen, int displayNumber
     }
     QStringList tools{"xdotool", "xprop", "xwininfo", "import", "xclip", "dbus-daemon"};
     tools << DesktopPrograms(desktop);
-    if (screen == TScreen::Resizable) {
+    if (screen != TScreen::Fixed) {
         if (IsWayland()) {
-            FError = QStringLiteral("a resizable screen is for X window managers only");
+            FError = QStringLiteral("a screen of our own is for X window managers only");
             return;
         }
-        tools << "Xorg"
-              << "xrandr";
+        tools << "xrandr"
+              << "xrdb";
+        if (screen == TScreen::Resizable) {
+            tools << "Xorg";
+        }
     }
     for (const QString& tool : tools) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
@@ -259,14 +262,16 @@ bool X11Session::StartOn(int number) {
 bool X11Session::StartServer() {
     FServer = std::make_unique<QProcess>();
     QString program = QStringLiteral("Xvfb");
-    if (FScreen == TScreen::Fixed) {
+    if (FScreen != TScreen::Resizable) {
+        const QString size =
+            FScreen == TScreen::TwoMonitors ? QStringLiteral("2560x800x24") : "1024x768x24";
         // Without -noreset the server starts anew whenever its last client
         // leaves, as a client that only looks whether the server is up
         // does; a program started meanwhile (an autostart entry) then meets
         // a server in the middle of its reset.
         FServer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FServer->start(program, {FDisplay, "-screen", "0", "1024x768x24", "-noreset", "-nolisten",
-                                 "tcp", "-dpi", "96"});
+        FServer->start(program, {FDisplay, "-screen", "0", size, "-noreset", "-nolisten", "tcp",
+                                 "-dpi", "96"});
     } else {
         // The dummy driver shows the modes of its monitor; without input
         // devices of its own, as XTEST gives the tests theirs, and on no
@@ -325,7 +330,28 @@ bool X11Session::StartServer() {
         FError = QStringLiteral("%1 did not start on %2").arg(program, FDisplay);
         return false;
     }
+    if (FScreen == TScreen::TwoMonitors) {
+        // The first monitor takes the server's one output, the second none,
+        // as Xvfb has only one; sizes in millimetres at 96 dots per inch.
+        Tool("xrandr", {"--setmonitor", "left", "1280/339x800/212+0+0", "screen"});
+        Tool("xrandr", {"--setmonitor", "right", "1280/339x800/212+1280+0", "none"});
+        if (Tool("xrandr", {"--listmonitors"}).count(QLatin1String("1280/339x800/212")) != 2) {
+            FError = QStringLiteral("xrandr did not split %1 into two monitors").arg(FDisplay);
+            return false;
+        }
+    }
     return true;
+}
+
+bool X11Session::SetResources(const QString& resources) const {
+    QProcess tool;
+    tool.setProcessEnvironment(Environment());
+    // Empty: the resources as a new server has them, none.
+    tool.start("xrdb", resources.isEmpty() ? QStringList{"-remove"} : QStringList{"-merge", "-"});
+    tool.write(resources.toUtf8());
+    tool.closeWriteChannel();
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
 }
 
 bool X11Session::ResizeScreen(const QSize& size) const {
@@ -552,6 +578,40 @@ QRect X11Session::FrameRect(const QString& windowId) const {
     return rect.adjusted(-left, -top, right, bottom);
 }
 
+QRect X11Session::OuterRect(const QString& windowId) const {
+    if (Property(windowId, "_NET_FRAME_EXTENTS").contains('=')) {
+        return FrameRect(windowId);
+    }
+    const Connection connection = Connect(FDisplay, FXAuthority);
+    if (xcb_connection_has_error(connection.get())) {
+        return {};
+    }
+    xcb_window_t window = windowId.toUInt(nullptr, 0);
+    for (;;) {
+        std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+            xcb_query_tree_reply(connection.get(), xcb_query_tree(connection.get(), window),
+                                 nullptr),
+            std::free);
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        window = tree->parent;
+    }
+    std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> geometry(
+        xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window),
+                               nullptr),
+        std::free);
+    if (!geometry) {
+        return {};
+    }
+    const int border = geometry->border_width;
+    return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                 geometry->height + 2 * border);
+}
+
 bool X11Session::StackedAbove(const QString& windowId, const QString& belowId) const {
     const Connection connection = Connect(FDisplay, FXAuthority);
     if (xcb_connection_has_error(connection.get())) {
@@ -716,7 +776,12 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
 
 void X11Session::ParkPointer() const {
     // Weston's headless backend shows no pointer that could cover anything.
-    if (TakesSyntheticInput()) {
+    // On two monitors, on the right-hand one, where the tests place the
+    // strip: some window managers (xfwm4) keep a new window on the monitor
+    // that has the pointer.
+    if (FScreen == TScreen::TwoMonitors) {
+        Tool("xdotool", {"mousemove", "2500", "750"});
+    } else if (TakesSyntheticInput()) {
         Tool("xdotool", {"mousemove", "1000", "750"});
     }
 }

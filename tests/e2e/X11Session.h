@@ -23,8 +23,10 @@ public:
     // A fixed screen is Xvfb's; a resizable one is Xorg's with the dummy
     // video driver (X window managers only), whose sizes xrandr switches
     // between as a person's display settings do: Xvfb (21.1) cannot change
-    // its size through RandR.
-    enum class TScreen { Fixed, Resizable };
+    // its size through RandR. Two monitors are one Xvfb screen of 2560 by
+    // 800 that xrandr splits into two monitors of 1280 by 800 side by side,
+    // as two monitors on one graphics card are.
+    enum class TScreen { Fixed, Resizable, TwoMonitors };
     // displayNumber: the X display to start on, for a program started before
     // its server; 0 for any free one.
     explicit X11Session(const QString& desktop = QStringLiteral("openbox"),
@@ -67,6 +69,10 @@ public:
     QRect WindowRect(const QString& windowId) const;
     // The same with the frame the window manager draws around it.
     QRect FrameRect(const QString& windowId) const;
+    // The rectangle whose corner a move of the window places: the frame the
+    // window manager names (FrameRect), or else the window's top-level
+    // ancestor with its border, a frame that the manager does not name.
+    QRect OuterRect(const QString& windowId) const;
     // Whether the window exists and is mapped.
     bool WindowShown(const QString& windowId) const;
     // Whether the first window is in front of the second, as the X server
@@ -86,6 +92,10 @@ public:
     // it starts with), 800x600 or 640x480; true once the server has the new
     // size.
     bool ResizeScreen(const QSize& size) const;
+
+    // Sets the X resources that programs read at their start (xrdb), such
+    // as "Xft.dpi: 192"; empty takes them all away. False when xrdb failed.
+    bool SetResources(const QString& resources) const;
 
     // Moves the pointer away from where the program's windows come up, so
     // that no hint window covers them in a screenshot.

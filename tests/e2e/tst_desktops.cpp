@@ -246,6 +246,50 @@ private slots:
                  hive.constData());
     }
 
+    // The place read at start, the place shown and the place stored at the
+    // close are one point, under every manager: five runs over the file that
+    // the last close wrote, each with a toggle of 常に表示する and a drag,
+    // never move the strip by a pixel of their own. The toggles keep the
+    // rest of the window manager's state as it was.
+    void placeNeverDrifts() {
+        QPoint place(200, 100);
+        bool onTop = true;
+        CHECKED(Start(HiveAt(place, onTop)));
+        for (int run = 0; run < 5; ++run) {
+            if (run > 0) {
+                CHECKED(Start());
+            }
+            CHECKED(VerifyStrip(place, onTop));
+            // Besides the states that the toggle and the focus change.
+            auto otherStates = [this] {
+                QStringList states = FSession->NetWmState(FLumetta->WindowId());
+                for (const char* changing : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STAYS_ON_TOP",
+                                             "_NET_WM_STATE_FOCUSED"}) {
+                    states.removeAll(QLatin1String(changing));
+                }
+                states.sort();
+                return states;
+            };
+            const QStringList others = otherStates();
+            QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
+            onTop = !onTop;
+            CHECKED(VerifyStrip(place, onTop));
+            QTRY_COMPARE(otherStates(), others);
+
+            const QPoint by = run % 2 == 0 ? QPoint(30, 20) : QPoint(-50, 10);
+            Drag(1, QPoint(200, 9), by);
+            place += by;
+            QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+            CHECKED(CloseThroughMenu());
+            const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
+            using namespace SettingsFile;
+            QVERIFY2(hive.contains(Value("FMain->Left", Dword(place.x()))) &&
+                         hive.contains(Value("FMain->Top", Dword(place.y()))) &&
+                         hive.contains(Value("fsStayOnTop", Dword(onTop ? 1 : 0))),
+                     hive.constData());
+        }
+    }
+
     void rightDragMovesThenOpensTheMenuAtTheRelease() {
         CHECKED(StartLumetta());
         Drag(3, QPoint(5, 5), QPoint(-80, 60));

@@ -69,9 +69,24 @@ private slots:
         QVERIFY(red > 50);
     }
 
+    // Users of Wayland desktops often ask every Qt program for Wayland; the
+    // strip goes through XWayland all the same, as only there it can place
+    // itself: its window is an X window, at its size.
+    void stripShowsThroughXWaylandWhenQtProgramsAskForWayland() {
+        LumettaProcess lumetta(*FSession, FHome->path());
+        lumetta.SetEnvironment("QT_QPA_PLATFORM", "wayland");
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY(FSession->WindowShown(lumetta.WindowId()));
+        QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
+        QCOMPARE(lumetta.Process().exitCode(), 0);
+    }
+
     // The stored settings are read at start and written back at the close;
     // the place is the one the compositor gave the strip, as it cannot be
-    // chosen there.
+    // chosen there: where it has the corner of the strip's frame (Weston's
+    // window manager frames every X window, and names no frame).
     void closeRequestWritesTheSettingsBack() {
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(WriteFileBytes(lumetta.HivePath(),
@@ -81,7 +96,7 @@ private slots:
                                "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
         QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
-        const QPoint place = lumetta.Rect().topLeft();
+        const QPoint place = FSession->OuterRect(lumetta.WindowId()).topLeft();
 
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
         QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));

@@ -38,8 +38,15 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     // and this control's origin as Qt has it now: a handler that converts
     // back with the same origin gets the pointer's true movement even while
     // Qt's idea of the window's place lags behind the server's (seen with
-    // Qt 6.4).
-    const QPoint at = mouse->globalPosition().toPoint() - control->mapToGlobal(QPoint(0, 0));
+    // Qt 6.4). The control's origin is the window's plus its offset in the
+    // window: Qt maps each point to the screen through the screen that holds
+    // that point, so on screens of different scales a control's own origin
+    // and the window's can lie on two screens, and only one origin for the
+    // whole window keeps every movement of the pointer a movement of the
+    // window.
+    QWidget* window = control->window();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0)) + control->mapTo(window, QPoint(0, 0));
+    const QPoint at = mouse->globalPosition().toPoint() - origin;
     const TShiftState shift = mouse->modifiers();
     if (type == QEvent::MouseMove) {
         if (OnMouseMove) {

@@ -4,12 +4,15 @@
 #include "forms/Application.h"
 #include "forms/FontSubstitutes.h"
 #include "forms/MenuStyle.h"
+#include "forms/ScreenPlacement.h"
 #include "forms/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
@@ -21,7 +24,13 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 QPoint TForm::FramePosition() const {
     if (!FFramePosKnown) {
-        FFramePos = ServerFramePosition(const_cast<TForm*>(this)).value_or(pos());
+        if (const auto server = ServerFramePosition(const_cast<TForm*>(this))) {
+            FFramePos = *server;
+        } else if (!FFramePosSet || WindowPlacesAreKnown()) {
+            // Where nothing tells the place (native Wayland), the place the
+            // program gave the window stays its place: Qt's would be made up.
+            FFramePos = pos();
+        }
         FFramePosKnown = isVisible();
     }
     return FFramePos;
@@ -29,6 +38,7 @@ QPoint TForm::FramePosition() const {
 
 void TForm::MoveFrame(const QPoint& position) {
     FFramePos = position;
+    FFramePosSet = true;
     FFramePosKnown = isVisible();
     if (isVisible()) {
         // A drag asks for a place with every mouse move; a window system that
@@ -42,6 +52,20 @@ void TForm::MoveFrame(const QPoint& position) {
     // On a shown window straight to the window: QWidget::move compares with
     // Qt's idea of the place, which may be stale (seen with Qt 6.4).
     if (QWindow* window = windowHandle(); window && isVisible()) {
+        // Qt (6.4) maps a new place into the server's pixels through the
+        // screen the window is on now; on screens of different scales a
+        // place on another screen must go through that screen, as the
+        // place is read back through the screen that holds it.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        QList<QRect> geometries;
+        for (const QScreen* screen : screens) {
+            geometries << screen->geometry();
+        }
+        const std::optional<qsizetype> holder =
+            ScreenHolding(QRect(position, QSize(Width(), Height())), geometries);
+        if (holder && screens[*holder] != window->screen()) {
+            window->setScreen(screens[*holder]);
+        }
         window->setFramePosition(position);
     } else {
         move(position);
@@ -84,7 +108,9 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 TPoint TForm::ClientToScreen(const TPoint& point) const {
-    const QPoint screen = mapToGlobal(QPoint(point.x, point.y));
+    // From the window's one origin, as the mouse events have their points:
+    // see TMouseEvents::Route.
+    const QPoint screen = mapToGlobal(QPoint(0, 0)) + QPoint(point.x, point.y);
     return TPoint{screen.x(), screen.y()};
 }
 
@@ -171,6 +197,13 @@ void TForm::RecreateWnd() {
     const QPoint frame = FramePosition();
     const QSize client = size();
     CreateWnd();
+    // Qt (6.4) would make the native window anew only inside the show, where
+    // it maps it at once, and the new window would come up without the
+    // taskbar state, which some window managers (fluxbox) keep only from
+    // the moment they take a window. Made anew now, the window carries it.
+    if (QWindow* window = windowHandle(); window && window->handle()) {
+        window->destroy();
+    }
     resize(client);
     MoveFrame(frame);
     if (wasVisible) {

@@ -126,6 +126,8 @@ private:
     // again when the user may have moved the window by other means.
     mutable QPoint FFramePos;
     mutable bool FFramePosKnown = false;
+    // Whether the program has given the window a place.
+    bool FFramePosSet = false;
     // The places this program asked for that the window system has not yet
     // reported back as moves. A move to any other place is the window
     // manager's own (it keeps windows on a screen that shrank, or a person

@@ -33,6 +33,76 @@ QList<TScreenArea> ScreenAreas() {
     return areas;
 }
 
+QList<TScreenScale> ScreenScales() {
+    QList<TScreenScale> scales;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        // Qt (6.4) keeps the screen's origin and divides its size by the
+        // ratio, so the size in the server's pixels is the product again.
+        const QRect geometry = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        scales << TScreenScale{QRect(geometry.topLeft(), QSize(qRound(geometry.width() * ratio),
+                                                               qRound(geometry.height() * ratio))),
+                               ratio};
+    }
+    return scales;
+}
+
+std::optional<qsizetype> ScreenHolding(const QRect& rect, const QList<QRect>& screens) {
+    const QPoint centre = rect.isEmpty() ? rect.topLeft() : rect.center();
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        if (screens[i].contains(centre)) {
+            return i;
+        }
+    }
+    QList<TScreenArea> areas;
+    for (const QRect& screen : screens) {
+        areas << TScreenArea{screen, screen};
+    }
+    const std::optional<TScreenArea> near = ScreenNear(rect, areas);
+    if (!near) {
+        return std::nullopt;
+    }
+    return screens.indexOf(near->Geometry);
+}
+
+namespace {
+// A screen's origin is the same in both kinds of pixels; only the offset
+// from it is scaled. Qt multiplies by the inverse ratio and rounds each
+// coordinate, and so does this.
+QPoint Scaled(const QPoint& point, const QPoint& origin, qreal factor) {
+    const QPoint offset = point - origin;
+    return origin + QPoint(qRound(offset.x() * factor), qRound(offset.y() * factor));
+}
+} // namespace
+
+QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens) {
+    QList<QRect> geometries;
+    for (const TScreenScale& screen : screens) {
+        geometries << screen.Native;
+    }
+    const std::optional<qsizetype> holder = ScreenHolding(native, geometries);
+    if (!holder) {
+        return native.topLeft();
+    }
+    const TScreenScale& screen = screens[*holder];
+    return Scaled(native.topLeft(), screen.Native.topLeft(), qreal(1) / screen.Ratio);
+}
+
+QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& screens) {
+    QList<QRect> geometries;
+    for (const TScreenScale& screen : screens) {
+        const QSizeF size = QSizeF(screen.Native.size()) / screen.Ratio;
+        geometries << QRect(screen.Native.topLeft(),
+                            QSize(qRound(size.width()), qRound(size.height())));
+    }
+    const std::optional<qsizetype> holder = ScreenHolding(independent, geometries);
+    if (!holder) {
+        return independent.topLeft();
+    }
+    const TScreenScale& screen = screens[*holder];
+    return Scaled(independent.topLeft(), screen.Native.topLeft(), screen.Ratio);
+}
+
 bool OnAnyScreen(const QRect& rect, const QList<TScreenArea>& screens) {
     return std::any_of(screens.begin(), screens.end(),
                        [&rect](const TScreenArea& s) { return s.Geometry.intersects(rect); });

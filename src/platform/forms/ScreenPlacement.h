@@ -18,6 +18,36 @@ struct TScreenArea {
 
 QList<TScreenArea> ScreenAreas();
 
+// A screen as the window system counts its pixels (Native: its place and
+// size in the X server's pixels) and the ratio of those to Qt's
+// device-independent pixels on it. Qt keeps each screen's origin where the
+// window system has it and scales only what lies within the screen, so
+// screens of different ratios leave gaps or overlaps between them in Qt's
+// coordinates, and a point of the server means another place in Qt's pixels
+// on each screen.
+struct TScreenScale {
+    QRect Native;
+    qreal Ratio = 1;
+};
+
+QList<TScreenScale> ScreenScales();
+
+// The index of the screen that a rectangle belongs to, as Qt gives a window
+// its screen: the screen that holds the rectangle's centre; where none does,
+// the one that holds the largest part of it, then the nearest. Nothing
+// without screens. The rectangles are in the screens' own coordinates.
+std::optional<qsizetype> ScreenHolding(const QRect& rect, const QList<QRect>& screens);
+
+// The top-left corner, in Qt's device-independent pixels, of a rectangle
+// given in the server's pixels, mapped through the screen that holds it;
+// unchanged without screens. Rounded as Qt rounds its own mapping.
+QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens);
+
+// The top-left corner, in the server's pixels, of a rectangle given in Qt's
+// device-independent pixels, mapped through the screen that holds it; the
+// inverse of FromNativePixels wherever a ratio is 1 or more.
+QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& screens);
+
 // Whether any pixel of rect lies on one of the screens.
 bool OnAnyScreen(const QRect& rect, const QList<TScreenArea>& screens);
 

@@ -17,8 +17,14 @@ class QWidget;
 // Prefers the window system the program was made for, where the session
 // offers a choice: on Linux, X11 (through XWayland) over Wayland, as the
 // strip must place itself and stay above other windows, which Wayland does
-// not let a client do. Call before the QApplication is made.
+// not let a client do; also where the environment asks Qt programs for
+// Wayland. Call before the QApplication is made.
 void PreferNativeWindowSystem();
+
+// Whether the window system tells the program where its windows are; where
+// it does not (native Wayland), a window's place is only the one the program
+// last gave it.
+bool WindowPlacesAreKnown();
 
 // Has the toolkit wake the program once per refresh and no more: on Linux,
 // Qt's own event dispatcher on poll(2) rather than GLib's, and window contents

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<TScreenArea>)
+Q_DECLARE_METATYPE(QList<TScreenScale>)
 
 namespace {
 // A 1024 by 768 screen with a 30 pixel panel at its bottom, and a 1280 by
@@ -12,6 +13,13 @@ const TScreenArea Left{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 738)};
 const TScreenArea Right{QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 1024)};
 const QSize Strip(210, 18);
 const QSize Dialog(268, 152);
+
+// One 2560 by 800 server split into two monitors of 1280 by 800, side by
+// side, each at a ratio of its own.
+QList<TScreenScale> TwoMonitors(qreal left, qreal right) {
+    return {TScreenScale{QRect(0, 0, 1280, 800), left},
+            TScreenScale{QRect(1280, 0, 1280, 800), right}};
+}
 } // namespace
 
 // Where the strip and the options dialog go relative to the screens.
@@ -89,6 +97,86 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->Geometry, Right.Geometry);
         QVERIFY(!ScreenNear(QRect(QPoint(0, 0), Strip), {}));
+    }
+
+    // The server's pixels of a window's outer rectangle to Qt's: each
+    // screen keeps its origin and scales the offset within it by its own
+    // ratio, whichever screen the point would belong to at another ratio.
+    void fromNativePixels_data() {
+        QTest::addColumn<QList<TScreenScale>>("screens");
+        QTest::addColumn<QRect>("native");
+        QTest::addColumn<QPoint>("independent");
+        QTest::newRow("unscaled") << TwoMonitors(1, 1) << QRect(1480, 200, 210, 18)
+                                  << QPoint(1480, 200);
+        QTest::newRow("2;2, on the left screen")
+            << TwoMonitors(2, 2) << QRect(200, 400, 420, 36) << QPoint(100, 200);
+        QTest::newRow("2;2, on the right screen: its own origin")
+            << TwoMonitors(2, 2) << QRect(1680, 400, 420, 36) << QPoint(1480, 200);
+        QTest::newRow("1;2, on the left screen: unscaled")
+            << TwoMonitors(1, 2) << QRect(200, 400, 210, 18) << QPoint(200, 400);
+        QTest::newRow("1;2, on the right screen")
+            << TwoMonitors(1, 2) << QRect(1680, 400, 420, 36) << QPoint(1480, 200);
+        QTest::newRow("1.5 on the right screen")
+            << TwoMonitors(1.5, 1.5) << QRect(1580, 300, 315, 27) << QPoint(1480, 200);
+        QTest::newRow("1.5, one pixel is two thirds: rounded up")
+            << TwoMonitors(1.5, 1.5) << QRect(1281, 1, 315, 27) << QPoint(1281, 1);
+        QTest::newRow("1.5, two pixels are four thirds: rounded down")
+            << TwoMonitors(1.5, 1.5) << QRect(1282, 2, 315, 27) << QPoint(1281, 1);
+        QTest::newRow("corner on the left, centre on the right: the right's")
+            << TwoMonitors(2, 2) << QRect(1100, 100, 420, 36) << QPoint(1190, 50);
+        QTest::newRow("centre on the left, corner too")
+            << TwoMonitors(1, 2) << QRect(1100, 100, 210, 18) << QPoint(1100, 100);
+        QTest::newRow("right of every screen: the nearest")
+            << TwoMonitors(1, 2) << QRect(3000, 100, 420, 36) << QPoint(2140, 50);
+        QTest::newRow("above the left screen: the nearest")
+            << TwoMonitors(2, 1) << QRect(100, -400, 420, 36) << QPoint(50, -200);
+        QTest::newRow("no screens: unchanged")
+            << QList<TScreenScale>() << QRect(1680, 400, 420, 36) << QPoint(1680, 400);
+    }
+    void fromNativePixels() {
+        QFETCH(QList<TScreenScale>, screens);
+        QFETCH(QRect, native);
+        QFETCH(QPoint, independent);
+        QCOMPARE(FromNativePixels(native, screens), independent);
+    }
+
+    // A place in Qt's pixels taken to the server's and read back is the same
+    // place, at every ratio of 1 or more: a stored place never wanders.
+    void placesComeBackUnchanged_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::newRow("1") << qreal(1);
+        QTest::newRow("1.25") << qreal(1.25);
+        QTest::newRow("1.5") << qreal(1.5);
+        QTest::newRow("1.75") << qreal(1.75);
+        QTest::newRow("2") << qreal(2);
+        QTest::newRow("3") << qreal(3);
+    }
+    void placesComeBackUnchanged() {
+        QFETCH(qreal, ratio);
+        for (const QList<TScreenScale>& screens :
+             {TwoMonitors(ratio, ratio), TwoMonitors(1, ratio), TwoMonitors(ratio, 1)}) {
+            for (const QRect& screen : {screens[0].Native, screens[1].Native}) {
+                // Every place within the screen's first 200 by 10 pixels, in
+                // Qt's pixels: its origin is the same in both.
+                for (int y = 0; y < 10; ++y) {
+                    for (int x = 0; x < 200; ++x) {
+                        const QRect place(screen.topLeft() + QPoint(x, y), Strip);
+                        const QRect native(ToNativePixels(place, screens), Strip * ratio);
+                        QCOMPARE(FromNativePixels(native, screens), place.topLeft());
+                    }
+                }
+            }
+        }
+    }
+
+    void screenHoldingPrefersTheCentre() {
+        const QList<QRect> screens{Left.Geometry, Right.Geometry};
+        // The corner on the first screen, the centre on the second.
+        QCOMPARE(ScreenHolding(QRect(QPoint(1000, 0), Strip), screens), qsizetype(1));
+        QCOMPARE(ScreenHolding(QRect(QPoint(900, 0), Strip), screens), qsizetype(0));
+        // Below both: the nearer.
+        QCOMPARE(ScreenHolding(QRect(QPoint(1500, 1100), Strip), screens), qsizetype(1));
+        QVERIFY(!ScreenHolding(QRect(QPoint(0, 0), Strip), {}));
     }
 };
 

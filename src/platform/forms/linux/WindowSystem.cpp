@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "forms/WindowSystem.h"
 
+#include "forms/ScreenPlacement.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QString>
@@ -43,10 +45,10 @@ xcb_connection_t* Connection(QWidget* window) {
 xcb_window_t NativeId(QWidget* window) {
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
 }
-// The frame the window manager draws around the window, in device pixels;
-// none while it has not said.
-QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
-    QMargins frame;
+// The frame the window manager says it draws around the window, in the
+// server's pixels; nothing while it has not said, or where it never does.
+std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
+    std::optional<QMargins> frame;
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
@@ -61,15 +63,96 @@ QMargins FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
     }
     return frame;
 }
+
+// The atoms of the window's _NET_WM_STATE as it is now.
+std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* connection, xcb_window_t id,
+                                   xcb_atom_t state) {
+    std::vector<xcb_atom_t> atoms;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply) {
+        if (reply->format == 32) {
+            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+    }
+    return atoms;
+}
+
+template <class T> using TServerReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The window's outer rectangle on the screen, in the server's pixels, and
+// the frame around it: the rectangle whose top-left corner a move of the
+// window places (a request for a window of north-west gravity places its
+// frame's corner). Where the window manager says how wide its frame is,
+// that frame around the window; otherwise the window's top-level ancestor
+// with its border, which is the frame of a manager that reparents without
+// saying so, or the window itself with the border that a manager such as
+// bspwm gives it.
+struct TNativeFrame {
+    QRect Outer;
+    QMargins Frame;
+};
+std::optional<TNativeFrame> NativeFrame(xcb_connection_t* connection, xcb_window_t id) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TServerReply<xcb_get_geometry_reply_t> client(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    const TServerReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr),
+        &std::free);
+    if (!client || !origin) {
+        return std::nullopt;
+    }
+    const QRect inner(origin->dst_x, origin->dst_y, client->width, client->height);
+    if (const std::optional<QMargins> extents = FrameExtents(connection, id)) {
+        return TNativeFrame{inner.marginsAdded(*extents), *extents};
+    }
+    xcb_window_t top = id;
+    for (;;) {
+        const TServerReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr), &std::free);
+        if (!tree) {
+            return std::nullopt;
+        }
+        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        top = tree->parent;
+    }
+    const TServerReply<xcb_get_geometry_reply_t> frame(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr), &std::free);
+    if (!frame) {
+        return std::nullopt;
+    }
+    const int border = frame->border_width;
+    const QRect outer(frame->x, frame->y, frame->width + 2 * border, frame->height + 2 * border);
+    return TNativeFrame{outer,
+                        QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                 outer.right() - inner.right(), outer.bottom() - inner.bottom())};
+}
 } // namespace
 
 void PreferNativeWindowSystem() {
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) {
         return;
     }
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY")) {
+    // Many users of Wayland desktops set QT_QPA_PLATFORM to Wayland for all
+    // their Qt programs; the strip would then be an ordinary window that the
+    // compositor places and sizes. Where XWayland is there, it goes through
+    // it all the same. Qt's -platform option, given to this program alone,
+    // still decides over this.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("wayland") ||
+        (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     }
+}
+
+bool WindowPlacesAreKnown() {
+    // A Wayland client is never told where its windows are (Qt 6.4 says 0, 0).
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void PreferLeanEventLoop() {
@@ -97,35 +180,42 @@ void SetSkipTaskbarAndPager(QWidget* window) {
         return;
     }
 
-    if (!window->isVisible() || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+    std::vector<xcb_atom_t> atoms = StateAtoms(connection, id, state);
+    std::vector<xcb_atom_t> missing;
+    for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
+        if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
+            missing.push_back(atom);
+        }
+    }
+    if (missing.empty()) {
+        // Any request about the state has some window managers write the
+        // whole state anew from what they keep of it, and fluxbox (1.3.5)
+        // keeps no skip-pager state: asked again, it would drop it.
+        return;
+    }
+
+    // Whether the window is mapped as the server has it: a form is visible
+    // to Qt before its window is mapped.
+    const TServerReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                        nullptr),
+        &std::free);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    if (!mapped || window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
         // Before the window is mapped its state is the client's own: the
         // window manager reads it when it takes the window, whether or not it
         // activates it, and Qt (6.4) adds its own states to what it finds. A
         // window that no manager takes keeps its own state throughout, and no
         // taskbar lists it anyway; Qt rewrites the state when it maps it.
-        std::vector<xcb_atom_t> atoms;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024),
-            nullptr);
-        if (reply) {
-            if (reply->format == 32) {
-                const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-                atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-            }
-            std::free(reply);
-        }
-        for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
-            if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
-                atoms.push_back(atom);
-            }
-        }
+        atoms.insert(atoms.end(), missing.begin(), missing.end());
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(atoms.size()), atoms.data());
         xcb_flush(connection);
         return;
     }
 
-    // A mapped window's state belongs to the window manager: ask it.
+    // A mapped window's state belongs to the window manager: ask it for what
+    // the window lacks, and for nothing else.
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -133,8 +223,8 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     message.window = id;
     message.type = state;
     message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    message.data.data32[1] = skipTaskbar;
-    message.data.data32[2] = skipPager;
+    message.data.data32[1] = missing[0];
+    message.data.data32[2] = missing.size() > 1 ? missing[1] : xcb_atom_t(XCB_ATOM_NONE);
     message.data.data32[3] = 1; // from a normal application
     xcb_send_event(connection, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -201,33 +291,25 @@ void ActivateWindow(QWidget* window) {
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
-    if (!connection) {
+    const std::optional<TNativeFrame> frame =
+        connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
+    if (!frame) {
         return std::nullopt;
     }
-    const xcb_window_t id = NativeId(window);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, screen->root, 0, 0), nullptr);
-    if (!origin) {
-        return std::nullopt;
-    }
-    QPoint position(origin->dst_x, origin->dst_y);
-    std::free(origin);
-    const QMargins frame = FrameExtents(connection, id);
-    position -= QPoint(frame.left(), frame.top());
-    // Qt works in device-independent pixels.
-    return position / window->devicePixelRatioF();
+    return FromNativePixels(frame->Outer, ScreenScales());
 }
 
 std::optional<QMargins> ServerFrameMargins(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
-    if (!connection) {
+    const std::optional<TNativeFrame> frame =
+        connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
+    if (!frame) {
         return std::nullopt;
     }
-    const QMargins frame = FrameExtents(connection, NativeId(window));
+    const QMargins margins = frame->Frame;
     const qreal ratio = window->devicePixelRatioF();
-    return QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio),
-                    qRound(frame.right() / ratio), qRound(frame.bottom() / ratio));
+    return QMargins(qRound(margins.left() / ratio), qRound(margins.top() / ratio),
+                    qRound(margins.right() / ratio), qRound(margins.bottom() / ratio));
 }
 
 std::optional<std::string> UnreachableDisplay(std::string_view platformOption,

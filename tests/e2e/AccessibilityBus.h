@@ -33,8 +33,11 @@ public:
     std::unique_ptr<QProcess> Listen(const QStringList& arguments) const;
     static QJsonValue Answer(QProcess& client, int timeoutMs);
 
-private:
+    // What a client of the buses finds in its environment: the session's,
+    // with this session bus.
     QProcessEnvironment ClientEnvironment() const;
+
+private:
     bool Ask(const QStringList& dbusSendArguments, const QString& expected) const;
     void Stop();
 

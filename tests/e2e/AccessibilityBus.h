@@ -51,5 +51,9 @@ private:
 // The first element of tree, depth first, whose role and name are these;
 // null when there is none.
 QJsonValue FindAccessible(const QJsonValue& tree, const QString& role, const QString& name);
+// The same for an element whose name starts so, as a figure's name starts
+// with what it shows.
+QJsonValue FindAccessibleNamedFrom(const QJsonValue& tree, const QString& role,
+                                   const QString& start);
 // Whether an element found so is in this state ("checked", "focused"...).
 bool HasState(const QJsonValue& element, const QString& state);

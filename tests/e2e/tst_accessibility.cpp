@@ -225,8 +225,12 @@ private slots:
         QFETCH(QString, usageName);
         CHECKED(StartLumetta(locale));
         const QJsonValue strip = FindAccessible(Tree(), "frame", "lumetta");
-        QVERIFY2(!FindAccessibleNamedFrom(strip, "label", usageName + " ").isNull(),
-                 qPrintable(QStringLiteral("no figure named %1").arg(usageName)));
+        const QJsonValue usage = FindAccessibleNamedFrom(strip, "label", usageName + " ");
+        QVERIFY2(!usage.isNull(), qPrintable(QStringLiteral("no figure named %1").arg(usageName)));
+        // Every start, the strip is where the X server has it: a screen
+        // reader looks for the window under the pointer by this place.
+        QCOMPARE(strip.toObject().value("extents").toArray(), QJsonArray({320, 320, 210, 18}));
+        QCOMPARE(usage.toObject().value("extents").toArray().at(0).toInt(), 320 + 30);
     }
 
     // The strip in English: its menu, the options dialog, which a keyboard

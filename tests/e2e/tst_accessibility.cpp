@@ -242,6 +242,18 @@ private slots:
         QVERIFY(FLumetta->ChooseMenuItem(0));
         const QString dialogWindow = FSession->FindWindow(DialogCaption);
         QVERIFY(!dialogWindow.isEmpty());
+        // Fixed in size with a close box only: the window manager is asked for
+        // no minimise and no maximise (Motif's functions: move, resize, close),
+        // and openbox offers no maximising. (It keeps minimising for every
+        // window by a rule of its own.)
+        const QString motif = FSession->Property(dialogWindow, "_MOTIF_WM_HINTS");
+        const QStringList fields = motif.section('=', 1).split(',', Qt::SkipEmptyParts);
+        QVERIFY2(fields.size() >= 2, qPrintable(motif));
+        const uint functions = fields.at(1).trimmed().toUInt(nullptr, 16);
+        constexpr uint Minimize = 0x8, Maximize = 0x10;
+        QVERIFY2((functions & (Minimize | Maximize)) == 0, qPrintable(motif));
+        QVERIFY2(!FSession->Property(dialogWindow, "_NET_WM_ALLOWED_ACTIONS").contains("MAXIMIZE"),
+                 qPrintable(FSession->Property(dialogWindow, "_NET_WM_ALLOWED_ACTIONS")));
         QJsonValue dialog;
         QVERIFY(WaitUntil(
             [&] {

@@ -3,10 +3,11 @@
 // accessibility bus, on a real X server with openbox, in Japanese and in
 // English: the figures pointed at with the mouse (Orca's mouse review) with
 // their names and units; the strip taking the focus; a change of the focused
-// figure, and none of the other; the menu's commands and check state; the
-// options dialog by keyboard: the interval's label at every opening, Tab,
-// Escape, Enter on a focused button and Enter from elsewhere. Orca's own
-// words ("label", "frame", "checked") are English: it runs in English.
+// figure, and none of the other; "where am I" on a figure; the menu's commands
+// and check state; the options dialog by keyboard: the interval's label at
+// every opening, Tab, Escape, Enter on a focused button and Enter from
+// elsewhere. Orca's own words ("label", "frame", "checked") are English: it
+// runs in English.
 
 #include "AccessibilityBus.h"
 #include "LumettaProcess.h"
@@ -203,6 +204,11 @@ private slots:
         for (const QString& said : FOrca->Said().mid(mark, changed - mark)) {
             QVERIFY2(!said.contains(spoken.FreeNext), qPrintable(FOrca->SaidSince(mark)));
         }
+        // Orca's "where am I" (the keypad's Enter) says the focused figure as
+        // it is now.
+        mark = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(Hear(Saying(spoken.FreeNext, "label"), mark));
 
         // The menu by keyboard: its items and the check state.
         mark = FOrca->Mark();

@@ -238,7 +238,9 @@ void TellToolkitServerPlace(QWidget* window) {
     }
     // What a window manager sends when it moves a framed window (ICCCM
     // 4.1.5): the place on the root, which Qt takes as it is. Qt's own event
-    // queue carries it, so a move that comes later still wins.
+    // queue carries it, so a move that comes later still wins. With no event
+    // mask it goes to the window's creator alone, this program, and not to
+    // the window manager, which also listens to the window's changes.
     xcb_configure_notify_event_t event{};
     event.response_type = XCB_CONFIGURE_NOTIFY;
     event.event = id;
@@ -249,7 +251,7 @@ void TellToolkitServerPlace(QWidget* window) {
     event.width = geometry->width;
     event.height = geometry->height;
     event.border_width = geometry->border_width;
-    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection);
 }

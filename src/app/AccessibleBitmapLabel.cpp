@@ -21,6 +21,15 @@ QVariant ValueOf(const QString& shown) {
 }
 } // namespace
 
+QString SpokenName(const TBitmapLabel* label, const QString& shown) {
+    if (shown.isEmpty()) {
+        return label->Hint();
+    }
+    const QString unit = label->accessibleDescription();
+    return unit.isEmpty() ? QStringLiteral("%1 %2").arg(label->Hint(), shown)
+                          : QStringLiteral("%1 %2 %3").arg(label->Hint(), shown, unit);
+}
+
 QString ShownCharacters(const TBitmapLabel* label, const QByteArray& caption) {
     if (label->GlyphWidth() <= 0) {
         return {};
@@ -60,11 +69,12 @@ void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
 QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {
     switch (t) {
     case QAccessible::Name:
-        return Label()->Hint();
+        return SpokenName(Label(), Shown());
     case QAccessible::Value:
         return Shown();
     case QAccessible::Description:
-        // The hint is the name already; said twice, it would be read twice.
+        // The hint and the unit are in the name already; said twice, they
+        // would be read twice.
         return {};
     default:
         return QAccessibleWidget::text(t);
@@ -137,4 +147,8 @@ void NotifyCaptionChanged(TBitmapLabel* label, const QByteArray& oldCaption) {
     QAccessible::updateAccessibility(&text);
     QAccessibleValueChangeEvent value(label, ValueOf(is));
     QAccessible::updateAccessibility(&value);
+    // The name carries the figure: a screen reader says the new name of the
+    // object that has the focus (Orca does), and of no other.
+    QAccessibleEvent name(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
 }

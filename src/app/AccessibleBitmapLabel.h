@@ -7,10 +7,14 @@
 
 class TBitmapLabel;
 
-// What a screen reader finds of a digit label: a label named by its hint,
-// whose text and value are the characters it shows, the caption's characters
-// that have a glyph ("1,048,576"; a failure text shows nothing). The label
-// paints its figures itself, so Qt knows nothing of them without this.
+// What a screen reader finds of a digit label: a label named by what it
+// says, its hint, the figure and the figure's unit ("CPU usage 25 %"), whose
+// text and value are the characters it shows, the caption's characters that
+// have a glyph ("1,048,576"; a failure text shows nothing, and the name is
+// the hint alone). A screen reader says a label by its name, pointed at or
+// focused, so the name holds the figure. The unit is the label's accessible
+// description, as the program sets it. The label paints its figures itself,
+// so Qt knows nothing of them without this.
 class TAccessibleBitmapLabel : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleValueInterface {
@@ -46,6 +50,9 @@ private:
     TBitmapLabel* Label() const;
     QString Shown() const;
 };
+
+// The name a screen reader says for label while it shows these characters.
+QString SpokenName(const TBitmapLabel* label, const QString& shown);
 
 // The characters of caption that label draws with its glyphs: none while it
 // has no glyph cell.

@@ -102,12 +102,19 @@ void TFMain::LoadForm() {
     BLRIREzura->SetHint(tr("ＣＰＵ使用率"));
     RestoreBitmapLabel(BLRIREzura, GlyphStrip, Digits, QStringLiteral("123"));
     BLRIREzura->Mouse = drag;
+    // A screen reader says each figure with its unit. The figures take the
+    // keyboard's focus, the processor's first when the strip is activated,
+    // so that a screen reader says the figure that has it, and its changes.
+    BLRIREzura->setAccessibleDescription(tr("％"));
+    BLRIREzura->setFocusPolicy(Qt::TabFocus);
 
     BLFreePhysical = new TBitmapLabel(this);
     BLFreePhysical->SetBounds(104, 0, 54, 18);
     BLFreePhysical->SetHint(tr("空き物理メモリー"));
     RestoreBitmapLabel(BLFreePhysical, GlyphStrip, Digits, QStringLiteral("456789"));
     BLFreePhysical->Mouse = drag;
+    BLFreePhysical->setAccessibleDescription(tr("ページ"));
+    BLFreePhysical->setFocusPolicy(Qt::TabFocus);
 
     Timer1 = new TTimer(this);
     Timer1->SetOnTimer([this](QObject* sender) { Timer1Timer(sender); });

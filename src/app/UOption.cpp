@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 TFOption* FOption = nullptr;
 std::unique_ptr<TRegistry> UOption::Reg;
@@ -46,7 +47,8 @@ QPushButton* TFOption::AddButton(const QString& caption, const QRect& bounds,
                                  void (TFOption::*click)(QObject*)) {
     auto* button = new QPushButton(caption, this);
     button->setGeometry(bounds);
-    button->setAutoDefault(false);
+    // Enter presses the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     if (click) {
         connect(button, &QPushButton::clicked, this,
                 [this, button, click] { Application->Dispatch([&] { (this->*click)(button); }); });
@@ -132,6 +134,32 @@ void TFOption::CreateOpenDialog1() {
     }
 }
 
+void TFOption::keyPressEvent(QKeyEvent* event) {
+    // As in every desktop dialog: Enter applies from anywhere but a button,
+    // which takes it itself, and the interval edit, which applies when the
+    // key comes up again; Escape cancels.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() != Edit1) {
+        Button1->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Button2->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
+void TFOption::showEvent(QShowEvent* event) {
+    // Each opening starts at the interval, whichever control had the focus
+    // when the dialog was last closed, and shows the interval in force before
+    // the dialog is activated: a screen reader then says the edit's label and
+    // text as the focus lands there.
+    ShowInterval();
+    Edit1->setFocus(Qt::OtherFocusReason);
+    TForm::showEvent(event);
+}
+
 bool TFOption::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1) {
         Edit1Keys.Route(Edit1, event);
@@ -139,8 +167,18 @@ bool TFOption::eventFilter(QObject* watched, QEvent* event) {
     return TForm::eventFilter(watched, event);
 }
 
+void TFOption::ShowInterval() {
+    // Only a change is set: setting the same text again tells a screen reader
+    // of a new text and caret, which then stand in for the focus it would
+    // otherwise announce with the edit's label.
+    const QString interval = IntToStr(FMain->Timer1->Interval());
+    if (Edit1->text() != interval) {
+        Edit1->setText(interval);
+    }
+}
+
 void TFOption::FormActivate(QObject*) {
-    Edit1->setText(IntToStr(FMain->Timer1->Interval()));
+    ShowInterval();
     // Directly under the strip; near the bottom or right edge of its screen
     // that place would put the dialog partly or wholly off the screen, so
     // there it opens above the strip and as far left as it must.

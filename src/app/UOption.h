@@ -48,10 +48,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void LoadForm();
     void LoadParts();
+    // Edit1 shows the interval in force.
+    void ShowInterval();
     void CreateOpenDialog1();
     QPushButton* AddButton(const QString& caption, const QRect& bounds,
                            void (TFOption::*click)(QObject*));

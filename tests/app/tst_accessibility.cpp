@@ -29,8 +29,52 @@ private slots:
                  true);
     }
 
+    // The strip offers the two figures only: the background picture and the
+    // hidden caption carry nothing and would stand in front of the figures
+    // for a screen reader's pointer.
+    void stripOffersOnlyTheFigures() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FMain->Timer1->SetEnabled(false);
+        FMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FMain));
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(FMain);
+        QCOMPARE(strip->childCount(), 2);
+        QAccessibleInterface* usage = QAccessible::queryAccessibleInterface(FMain->BLRIREzura);
+        QAccessibleInterface* free = QAccessible::queryAccessibleInterface(FMain->BLFreePhysical);
+        QCOMPARE(strip->child(0), usage);
+        QCOMPARE(strip->child(1), free);
+        QCOMPARE(strip->indexOfChild(free), 1);
+        QCOMPARE(strip->indexOfChild(QAccessible::queryAccessibleInterface(FMain->Image1)), -1);
+        QCOMPARE(usage->parent(), strip);
+        const auto at = [&](int x, int y) {
+            const QPoint point = FMain->mapToGlobal(QPoint(x, y));
+            return strip->childAt(point.x(), point.y());
+        };
+        QCOMPARE(at(30 + 4, 9), usage);
+        QCOMPARE(at(104 + 4, 9), free);
+        // The captions of the background and the blue between the figures.
+        QCOMPARE(at(10, 9), nullptr);
+        QCOMPARE(at(80, 9), nullptr);
+    }
+
+    // The strip's focus is on the processor figure when it is activated,
+    // and Tab goes on to the memory figure.
+    void figuresTakeTheFocus() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FMain->Timer1->SetEnabled(false);
+        FMain->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QTRY_VERIFY(FMain->BLRIREzura->hasFocus());
+        QVERIFY(QAccessible::queryAccessibleInterface(FMain->BLRIREzura)->state().focused);
+        QTest::keyClick(FMain->BLRIREzura, Qt::Key_Tab);
+        QTRY_VERIFY(FMain->BLFreePhysical->hasFocus());
+    }
+
     // A figure reads as the characters its glyphs show: the caption's
-    // characters that the glyph strip has.
+    // characters that the glyph strip has; it is named by its hint, that
+    // figure and its unit, and by its hint alone while it shows none.
     void figures_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
@@ -41,22 +85,22 @@ private slots:
         QTest::newRow("usage") << "ja"
                                << "BLRIREzura"
                                << "25"
-                               << "ＣＰＵ使用率"
+                               << "ＣＰＵ使用率 25 ％"
                                << "25" << QVariant(25LL);
         QTest::newRow("free pages") << "ja"
                                     << "BLFreePhysical"
                                     << "1,048,576"
-                                    << "空き物理メモリー"
+                                    << "空き物理メモリー 1,048,576 ページ"
                                     << "1,048,576" << QVariant(1048576LL);
         QTest::newRow("English names") << "en"
                                        << "BLFreePhysical"
                                        << "999"
-                                       << "Free physical memory"
+                                       << "Free physical memory 999 pages"
                                        << "999" << QVariant(999LL);
         QTest::newRow("English usage") << "en"
                                        << "BLRIREzura"
                                        << "100"
-                                       << "CPU usage"
+                                       << "CPU usage 100 %"
                                        << "100" << QVariant(100LL);
         QTest::newRow("a failure text shows nothing") << "ja"
                                                       << "BLRIREzura"
@@ -66,7 +110,7 @@ private slots:
         QTest::newRow("characters without a glyph are left out") << "ja"
                                                                  << "BLRIREzura"
                                                                  << "-5"
-                                                                 << "ＣＰＵ使用率"
+                                                                 << "ＣＰＵ使用率 5 ％"
                                                                  << "5" << QVariant(5LL);
     }
     void figures() {

@@ -22,6 +22,8 @@ QString TextAt(const QString& place) {
     const QMap<QString, std::function<QString()>> texts{
         {"CPU hint", [] { return FMain->BLRIREzura->Hint(); }},
         {"memory hint", [] { return FMain->BLFreePhysical->Hint(); }},
+        {"CPU unit", [] { return FMain->BLRIREzura->accessibleDescription(); }},
+        {"memory unit", [] { return FMain->BLFreePhysical->accessibleDescription(); }},
         {"menu option", [] { return FMain->option->text(); }},
         {"menu ontop", [] { return FMain->ontop->text(); }},
         {"menu close", [] { return FMain->close->text(); }},
@@ -49,6 +51,8 @@ private slots:
         const QList<std::tuple<const char*, const char*, const char*>> texts{
             {"CPU hint", "ＣＰＵ使用率", "CPU usage"},
             {"memory hint", "空き物理メモリー", "Free physical memory"},
+            {"CPU unit", "％", "%"},
+            {"memory unit", "ページ", "pages"},
             {"menu option", "オプション", "Options"},
             {"menu ontop", "常に表示する", "Always on top"},
             {"menu close", "閉じる", "Close"},

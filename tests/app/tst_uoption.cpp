@@ -269,9 +269,10 @@ private slots:
         }
         QCOMPARE(shown, text);
         if (auto* button = qobject_cast<QPushButton*>(control)) {
-            // No default button: Enter means something in Edit1 alone.
+            // No default button: the dialog itself gives Enter its meaning,
+            // and a button that has the focus takes Enter as Space.
             QVERIFY(!button->isDefault());
-            QVERIFY(!button->autoDefault());
+            QVERIFY(button->autoDefault());
         }
     }
 
@@ -669,7 +670,6 @@ private slots:
             << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
         QTest::newRow("Ctrl+Enter")
             << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << true;
-        QTest::newRow("Escape") << Qt::Key_Escape << none << false;
         QTest::newRow("a digit") << Qt::Key_5 << none << false;
         QTest::newRow("Tab") << Qt::Key_Tab << none << false;
     }
@@ -689,6 +689,66 @@ private slots:
         QCOMPARE(clicks.size(), applies ? 1 : 0);
         QCOMPARE(FMain->Timer1->Interval(), applies ? 500u : 1000u);
         QCOMPARE(FOption->isVisible(), !applies);
+    }
+
+    // The keys of every desktop dialog: Enter applies from anywhere but a
+    // button, which takes it itself, and Escape cancels, from any control.
+    void dialogKeys_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("applies");
+        QTest::newRow("Enter on the check box") << "CBSkin" << Qt::Key_Return << true;
+        QTest::newRow("Enter of the keypad on the skin's file name")
+            << "ESkin" << Qt::Key_Enter << true;
+        QTest::newRow("Enter on 変更") << "Button1" << Qt::Key_Return << true;
+        QTest::newRow("Enter on キャンセル") << "Button2" << Qt::Key_Return << false;
+        QTest::newRow("Escape in the interval") << "Edit1" << Qt::Key_Escape << false;
+        QTest::newRow("Escape on the check box") << "CBSkin" << Qt::Key_Escape << false;
+        QTest::newRow("Escape on 変更") << "Button1" << Qt::Key_Escape << false;
+    }
+    void dialogKeys() {
+        QFETCH(QString, control);
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, applies);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        FOption->Edit1->setText(QStringLiteral("500"));
+        const QMap<QString, QWidget*> controls{{"Edit1", FOption->Edit1},
+                                               {"ESkin", FOption->ESkin->Control()},
+                                               {"CBSkin", FOption->CBSkin->Control()},
+                                               {"Button1", FOption->Button1},
+                                               {"Button2", FOption->Button2}};
+        QWidget* focused = controls.value(control);
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+
+        QTest::keyClick(focused, key);
+
+        QCOMPARE(FMain->Timer1->Interval(), applies ? 500u : 1000u);
+        QVERIFY(!FOption->isVisible());
+        QCOMPARE(FOption->CBSkin->Checked(), false);
+    }
+
+    // Each opening puts the focus on the interval, whichever control had it
+    // when the dialog was closed, with the interval in force already shown.
+    void eachOpeningFocusesTheInterval() {
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        ShowDialog();
+        QTRY_VERIFY(FOption->Edit1->hasFocus());
+        FOption->Button2->setFocus();
+        QTRY_VERIFY(FOption->Button2->hasFocus());
+        FOption->Edit1->setText(QStringLiteral("750"));
+        FOption->Button2->click();
+        QVERIFY(!FOption->isVisible());
+
+        FOption->Show();
+        QCOMPARE(FOption->Edit1->text(), QStringLiteral("1000"));
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        // The control that takes the focus as the window is activated (Qt's
+        // offscreen platform activates a window shown again only in part).
+        QCOMPARE(FOption->focusWidget(), FOption->Edit1);
     }
 
     // The Enter that chose the menu command is let go in Edit1 once the

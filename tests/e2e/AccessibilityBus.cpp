@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 
 namespace {
 const QString Launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
@@ -143,18 +144,32 @@ QJsonValue AccessibilityBus::Answer(QProcess& client, int timeoutMs) {
     return LastJson(client.readAllStandardOutput());
 }
 
-QJsonValue FindAccessible(const QJsonValue& tree, const QString& role, const QString& name) {
+namespace {
+// The first element of tree, depth first, of this role whose name passes.
+QJsonValue FindAccessibleWhere(const QJsonValue& tree, const QString& role,
+                               const std::function<bool(const QString&)>& name) {
     const QJsonObject element = tree.toObject();
-    if (element.value("role").toString() == role && element.value("name").toString() == name) {
+    if (element.value("role").toString() == role && name(element.value("name").toString())) {
         return element;
     }
     for (const QJsonValue& child : element.value("children").toArray()) {
-        const QJsonValue found = FindAccessible(child, role, name);
+        const QJsonValue found = FindAccessibleWhere(child, role, name);
         if (!found.isNull()) {
             return found;
         }
     }
     return {};
+}
+} // namespace
+
+QJsonValue FindAccessible(const QJsonValue& tree, const QString& role, const QString& name) {
+    return FindAccessibleWhere(tree, role, [&](const QString& found) { return found == name; });
+}
+
+QJsonValue FindAccessibleNamedFrom(const QJsonValue& tree, const QString& role,
+                                   const QString& start) {
+    return FindAccessibleWhere(tree, role,
+                               [&](const QString& found) { return found.startsWith(start); });
 }
 
 bool HasState(const QJsonValue& element, const QString& state) {

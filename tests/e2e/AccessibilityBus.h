@@ -33,8 +33,11 @@ public:
     std::unique_ptr<QProcess> Listen(const QStringList& arguments) const;
     static QJsonValue Answer(QProcess& client, int timeoutMs);
 
-private:
+    // What a client of the buses finds in its environment: the session's,
+    // with this session bus.
     QProcessEnvironment ClientEnvironment() const;
+
+private:
     bool Ask(const QStringList& dbusSendArguments, const QString& expected) const;
     void Stop();
 
@@ -48,5 +51,9 @@ private:
 // The first element of tree, depth first, whose role and name are these;
 // null when there is none.
 QJsonValue FindAccessible(const QJsonValue& tree, const QString& role, const QString& name);
+// The same for an element whose name starts so, as a figure's name starts
+// with what it shows.
+QJsonValue FindAccessibleNamedFrom(const QJsonValue& tree, const QString& role,
+                                   const QString& start);
 // Whether an element found so is in this state ("checked", "focused"...).
 bool HasState(const QJsonValue& element, const QString& state);

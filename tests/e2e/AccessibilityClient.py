@@ -9,9 +9,11 @@
 #       description, states, extents on the screen, and its text and value
 #       where it has them, children nested.
 #   AccessibilityClient.py changes APP NAME SECONDS
-#       prints "ready" once it listens, then waits up to SECONDS for the element named NAME to say that its text
-#       or value changed; prints each event (type, the element's text then)
-#       and ends after the first that brings a new text and a value change.
+#       prints "ready" once it listens, then waits up to SECONDS for the
+#       element whose name starts with NAME to say that its text, value or
+#       name changed; prints each event (type, the element's text, value and
+#       name then) and ends once a new text has come with a change of value
+#       and of name.
 #   AccessibilityClient.py menu SECONDS
 #       prints "ready" once it listens, then waits up to SECONDS for a menu
 #       item to take the focus, as it does when a person opens a popup menu
@@ -75,7 +77,7 @@ def describe(element, depth=0):
 
 
 def find(element, name, depth=0):
-    if element.get_name() == name:
+    if element.get_name().startswith(name):
         return element
     if depth >= 12:
         return None
@@ -110,15 +112,31 @@ def changes(app_name, name, seconds):
 
     def on_event(event):
         source = event.source
-        if source is None or source.get_name() != name:
+        if source is None or not source.get_name().startswith(name):
             return
-        events.append({"type": event.type, "text": text_of(source), "value": value_of(source)})
-        seen.add("value" if "accessible-value" in event.type else "text")
-        if seen == {"text", "value"} and text_of(source) != before:
+        events.append(
+            {
+                "type": event.type,
+                "text": text_of(source),
+                "value": value_of(source),
+                "name": source.get_name(),
+            }
+        )
+        if "accessible-value" in event.type:
+            seen.add("value")
+        elif "accessible-name" in event.type:
+            seen.add("name")
+        else:
+            seen.add("text")
+        if seen == {"text", "value", "name"} and text_of(source) != before:
             loop.quit()
 
     listener = Atspi.EventListener.new(on_event)
-    for kind in ("object:text-changed", "object:property-change:accessible-value"):
+    for kind in (
+        "object:text-changed",
+        "object:property-change:accessible-value",
+        "object:property-change:accessible-name",
+    ):
         listener.register(kind)
     GLib.timeout_add(int(seconds * 1000), loop.quit)
     print("ready", flush=True)

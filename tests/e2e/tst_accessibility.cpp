@@ -2,8 +2,8 @@
 // What a screen reader and a user of another language find of the real
 // binary on a real X server with openbox: through at-spi2-core's registry, as
 // a screen reader reads it, the strip is a window named "lumetta" whose two
-// figures are labels named by their hints, with the digits as text and value,
-// telling when they change; the popup menu's items and check state; the
+// figures are labels named by their hints, figures and units, with the digits
+// as text and value, telling when they change; the popup menu's items and check state; the
 // options dialog's controls; an error box. The program speaks the user's
 // language: Japanese in a Japanese locale, English in any other.
 
@@ -121,13 +121,16 @@ private slots:
         FSession.reset();
     }
 
-    // The two figures are read by their hints, and say when they change.
+    // The two figures are read by their hints, figures and units, and say
+    // when they change.
     void figuresAreReadAndFollowed_data() {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("usageName");
         QTest::addColumn<QString>("freeName");
-        QTest::newRow("Japanese") << "ja_JP.UTF-8" << Japanese.Usage << Japanese.Free;
-        QTest::newRow("English") << "en_US.UTF-8" << English.Usage << English.Free;
+        QTest::newRow("Japanese") << "ja_JP.UTF-8" << Japanese.Usage + " 25 ％"
+                                  << Japanese.Free + " 1,048,576 ページ";
+        QTest::newRow("English") << "en_US.UTF-8" << English.Usage + " 25 %"
+                                 << English.Free + " 1,048,576 pages";
     }
     void figuresAreReadAndFollowed() {
         QFETCH(QString, lang);
@@ -145,12 +148,14 @@ private slots:
         const QJsonValue tree = Tree();
         const QJsonValue strip = FindAccessible(tree, "frame", "lumetta");
         QVERIFY2(!strip.isNull(), "no window named lumetta");
+        // The memory figure shows its first reading at the first tick.
+        const QString freeHint = freeName.section(' ', 0, -3);
         const QJsonValue usage = FindAccessible(strip, "label", usageName);
-        const QJsonValue free = FindAccessible(strip, "label", freeName);
+        const QJsonValue free = FindAccessibleNamedFrom(strip, "label", freeHint + ' ');
         QVERIFY2(!usage.isNull() && !free.isNull(), "the figures are not found by their names");
         QCOMPARE(usage.toObject().value("text").toString(), QStringLiteral("25"));
         QCOMPARE(usage.toObject().value("value").toDouble(), 25.0);
-        QTRY_COMPARE(FindAccessible(FBus->Read({"tree", "lumetta"}), "label", freeName)
+        QTRY_COMPARE(FindAccessibleNamedFrom(FBus->Read({"tree", "lumetta"}), "label", freeHint)
                          .toObject()
                          .value("text")
                          .toString(),
@@ -162,9 +167,10 @@ private slots:
                  1048576.0);
 
         // The files are rewritten in place, under their bind mounts: 1,049,600
-        // free pages at the next tick.
+        // free pages at the next tick. The figure's name is where a screen
+        // reader hears it: it changes too.
         const std::unique_ptr<QProcess> client =
-            FBus->Listen({"changes", "lumetta", freeName, "30"});
+            FBus->Listen({"changes", "lumetta", freeHint, "30"});
         QVERIFY(client->state() == QProcess::Running);
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
         const QJsonObject answer = AccessibilityBus::Answer(*client, 60000).toObject();
@@ -176,9 +182,13 @@ private slots:
         QVERIFY2(types.contains("object:text-changed:insert"), qPrintable(types.join(", ")));
         QVERIFY2(types.contains("object:property-change:accessible-value"),
                  qPrintable(types.join(", ")));
+        QVERIFY2(types.contains("object:property-change:accessible-name"),
+                 qPrintable(types.join(", ")));
         const QJsonObject last = answer.value("events").toArray().last().toObject();
         QCOMPARE(last.value("text").toString(), QStringLiteral("1,049,600"));
         QCOMPARE(last.value("value").toDouble(), 1049600.0);
+        QCOMPARE(last.value("name").toString(),
+                 freeName.replace(QStringLiteral("1,048,576"), QStringLiteral("1,049,600")));
     }
 
     // The menu's three commands, and the check state of the always-on-top
@@ -215,8 +225,12 @@ private slots:
         QFETCH(QString, usageName);
         CHECKED(StartLumetta(locale));
         const QJsonValue strip = FindAccessible(Tree(), "frame", "lumetta");
-        QVERIFY2(!FindAccessible(strip, "label", usageName).isNull(),
-                 qPrintable(QStringLiteral("no figure named %1").arg(usageName)));
+        const QJsonValue usage = FindAccessibleNamedFrom(strip, "label", usageName + " ");
+        QVERIFY2(!usage.isNull(), qPrintable(QStringLiteral("no figure named %1").arg(usageName)));
+        // Every start, the strip is where the X server has it: a screen
+        // reader looks for the window under the pointer by this place.
+        QCOMPARE(strip.toObject().value("extents").toArray(), QJsonArray({320, 320, 210, 18}));
+        QCOMPARE(usage.toObject().value("extents").toArray().at(0).toInt(), 320 + 30);
     }
 
     // The strip in English: its menu, the options dialog, which a keyboard
@@ -228,6 +242,18 @@ private slots:
         QVERIFY(FLumetta->ChooseMenuItem(0));
         const QString dialogWindow = FSession->FindWindow(DialogCaption);
         QVERIFY(!dialogWindow.isEmpty());
+        // Fixed in size with a close box only: the window manager is asked for
+        // no minimise and no maximise (Motif's functions: move, resize, close),
+        // and openbox offers no maximising. (It keeps minimising for every
+        // window by a rule of its own.)
+        const QString motif = FSession->Property(dialogWindow, "_MOTIF_WM_HINTS");
+        const QStringList fields = motif.section('=', 1).split(',', Qt::SkipEmptyParts);
+        QVERIFY2(fields.size() >= 2, qPrintable(motif));
+        const uint functions = fields.at(1).trimmed().toUInt(nullptr, 16);
+        constexpr uint Minimize = 0x8, Maximize = 0x10;
+        QVERIFY2((functions & (Minimize | Maximize)) == 0, qPrintable(motif));
+        QVERIFY2(!FSession->Property(dialogWindow, "_NET_WM_ALLOWED_ACTIONS").contains("MAXIMIZE"),
+                 qPrintable(FSession->Property(dialogWindow, "_NET_WM_ALLOWED_ACTIONS")));
         QJsonValue dialog;
         QVERIFY(WaitUntil(
             [&] {
@@ -251,7 +277,7 @@ private slots:
         QCOMPARE(
             FindAccessible(dialog, "text", "Interval").toObject().value("description").toString(),
             QStringLiteral("ms"));
-        // No button is the default one: Enter belongs to the interval alone.
+        // No button is the default one: the dialog gives Enter its meaning.
         for (const char* button : {"OK", "Cancel", "Browse..."}) {
             QVERIFY(!HasState(FindAccessible(dialog, "push button", button), "is-default"));
         }

@@ -192,6 +192,14 @@ The original file will be kept in the same folder as %4.corrupt-&lt;date and tim
         <translation>Free physical memory</translation>
     </message>
     <message>
+        <source>％</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>ページ</source>
+        <translation>pages</translation>
+    </message>
+    <message>
         <source>オプション</source>
         <translation>Options</translation>
     </message>

@@ -2,13 +2,76 @@
 #include "forms/AccessibleForm.h"
 
 #include "forms/Form.h"
+#include "forms/Image.h"
 
 #include <QAccessibleWidget>
 
 namespace {
+// Whether a screen reader is offered a control of a form. A hidden control
+// is not there for a user; a picture without a name is decoration: a
+// background behind the figures would be found first under the pointer and
+// read as a nameless filler in front of what it carries.
+bool Offered(QWidget* control) {
+    if (control->isWindow() || control->isHidden()) {
+        return false;
+    }
+    if (const auto* image = qobject_cast<TImage*>(control)) {
+        return !image->Hint().isEmpty();
+    }
+    return true;
+}
+
+// A form presented as a window, named by its caption, with the controls a
+// screen reader is offered as its children, in their creation order.
+class TAccessibleForm : public QAccessibleWidget {
+public:
+    explicit TAccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = Children();
+        if (index < 0 || index >= children.size()) {
+            return nullptr;
+        }
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child || !child->object()) {
+            return -1;
+        }
+        return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        // The topmost offered control under the point: later ones paint over
+        // earlier ones.
+        const QList<QWidget*> children = Children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(*it);
+            if (control && control->rect().contains(x, y)) {
+                return control;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    QList<QWidget*> Children() const {
+        QList<QWidget*> offered;
+        for (QObject* object : widget()->children()) {
+            if (auto* control = qobject_cast<QWidget*>(object); control && Offered(control)) {
+                offered.append(control);
+            }
+        }
+        return offered;
+    }
+};
+
 QAccessibleInterface* FormFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(TForm::staticMetaObject.className())) {
-        return new QAccessibleWidget(static_cast<TForm*>(object), QAccessible::Window);
+        return new TAccessibleForm(static_cast<TForm*>(object));
     }
     return nullptr;
 }

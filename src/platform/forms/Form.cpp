@@ -239,6 +239,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
         isVisible()) {
         FTaskbarStatePending = false;
         UpdateTaskbarState();
+        // Mapped and framed now: the place Qt keeps may be the frame's first.
+        TellToolkitServerPlace(this);
     }
     return QWidget::eventFilter(watched, event);
 }

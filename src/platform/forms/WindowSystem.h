@@ -71,6 +71,16 @@ void ActivateWindow(QWidget* window);
 // window manager reparents the window (seen with Qt 6.4).
 std::optional<QPoint> ServerFramePosition(QWidget* window);
 
+// Has the toolkit take the window's place on the screen from the window
+// system as it is now. Qt 6.4 on X11 reads the place of a reparented window
+// when the server reports the window's move into its new frame; when it reads
+// before the window manager has put the frame in its place (a race, lost in
+// about half the starts under openbox), it keeps the frame's first place,
+// (0, 0), and no later report mends it. Everything Qt maps from the window to
+// the screen is then wrong, down to where a screen reader is told the window
+// is. Call it once the window is on the screen.
+void TellToolkitServerPlace(QWidget* window);
+
 // The frame the window manager draws around the window as the window system
 // has it now, none for a window without one; nothing when the window is not
 // on its screen. Qt's own idea of the frame can be left from a moment when

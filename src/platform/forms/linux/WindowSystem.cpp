@@ -299,6 +299,43 @@ std::optional<QPoint> ServerFramePosition(QWidget* window) {
     return FromNativePixels(frame->Outer, ScreenScales());
 }
 
+void TellToolkitServerPlace(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
+        return;
+    }
+    const xcb_window_t id = NativeId(window);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection, id);
+    const xcb_translate_coordinates_cookie_t originCookie =
+        xcb_translate_coordinates(connection, id, screen->root, 0, 0);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr), std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+        xcb_translate_coordinates_reply(connection, originCookie, nullptr), std::free);
+    if (!geometry || !origin) {
+        return;
+    }
+    // What a window manager sends when it moves a framed window (ICCCM
+    // 4.1.5): the place on the root, which Qt takes as it is. Qt's own event
+    // queue carries it, so a move that comes later still wins. With no event
+    // mask it goes to the window's creator alone, this program, and not to
+    // the window manager, which also listens to the window's changes.
+    xcb_configure_notify_event_t event{};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = id;
+    event.window = id;
+    event.above_sibling = XCB_NONE;
+    event.x = origin->dst_x;
+    event.y = origin->dst_y;
+    event.width = geometry->width;
+    event.height = geometry->height;
+    event.border_width = geometry->border_width;
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection);
+}
+
 std::optional<QMargins> ServerFrameMargins(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
     const std::optional<TNativeFrame> frame =

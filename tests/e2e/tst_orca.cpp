@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// What a blind user hears of the real binary, through Orca itself on an
+// accessibility bus, on a real X server with openbox, in Japanese and in
+// English: the figures pointed at with the mouse (Orca's mouse review) with
+// their names and units; the strip taking the focus; a change of the focused
+// figure, and none of the other; "where am I" on a figure; the menu's commands
+// and check state; the options dialog by keyboard: the interval's label at
+// every opening, Tab, Escape, Enter on a focused button and Enter from
+// elsewhere. Orca's own words ("label", "frame", "checked") are English: it
+// runs in English.
+
+#include "AccessibilityBus.h"
+#include "LumettaProcess.h"
+#include "OrcaScreenReader.h"
+#include "support/Check.h"
+#include "support/Files.h"
+#include "support/WaitUntil.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// What a user of each language hears of the program's texts.
+struct TSpoken {
+    QString Usage;     // the processor figure at 25 %
+    QString Free;      // the memory figure at 1,048,576 pages
+    QString FreeNext;  // the memory figure at 1,049,600 pages
+    QString UsageNext; // the processor figure at 50 %
+    QString Options;
+    QString OnTop;
+    QString Interval;
+    QString Apply;
+};
+const TSpoken Japanese{"ＣＰＵ使用率 25 ％",
+                       "空き物理メモリー 1,048,576 ページ",
+                       "空き物理メモリー 1,049,600 ページ",
+                       "ＣＰＵ使用率 50 ％",
+                       "オプション",
+                       "常に表示する",
+                       "監視周期",
+                       "変更"};
+const TSpoken English{"CPU usage 25 %",
+                      "Free physical memory 1,048,576 pages",
+                      "Free physical memory 1,049,600 pages",
+                      "CPU usage 50 %",
+                      "Options",
+                      "Always on top",
+                      "Interval",
+                      "OK"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSpoken)
+
+namespace {
+const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
+
+// 25 % busy since boot and 1,048,576 free pages of 4 KiB; then 100 more
+// busy and 100 more idle ticks, 50 %, and 1,049,600 free pages.
+const QByteArray Stat = "cpu  200 0 50 700 50 0 0 0 0 0\n";
+const QByteArray StatNext = "cpu  300 0 50 800 50 0 0 0 0 0\n";
+const QByteArray Meminfo = "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n";
+const QByteArray MeminfoNext = "MemTotal:       16384000 kB\nMemFree:         4198400 kB\n";
+
+// An utterance that is exactly this text, with or without Orca's words
+// after it ("label.", "push button.").
+QRegularExpression Saying(const QString& text, const QString& after = QString()) {
+    return QRegularExpression(QStringLiteral("^%1%2\\.?$")
+                                  .arg(QRegularExpression::escape(text),
+                                       after.isEmpty() ? QString() : QStringLiteral(" ") + after));
+}
+} // namespace
+
+class TestOrca : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<X11Session> FSession;
+    std::unique_ptr<AccessibilityBus> FBus;
+    std::unique_ptr<OrcaScreenReader> FOrca;
+
+    // Waits until Orca says pattern after mark and reports it; fails with
+    // what it said instead.
+    void Hear(const QRegularExpression& pattern, qsizetype mark) const {
+        const QString heard = FOrca->Hear(pattern, mark);
+        QVERIFY2(!heard.isEmpty(), qPrintable(QStringLiteral("Orca did not say /%1/; it said: %2")
+                                                  .arg(pattern.pattern(), FOrca->SaidSince(mark))));
+        qInfo("Orca said: %s", qPrintable(heard));
+    }
+
+    void Key(const QString& key) const { FSession->Tool("xdotool", {"key", key}); }
+
+    bool DialogShown() const {
+        const QString dialog = FSession->FindWindow(DialogCaption, 0);
+        return !dialog.isEmpty() && FSession->WindowShown(dialog);
+    }
+
+    // Opens the strip's menu with the context-menu key and goes down to the
+    // item at index, as a person does.
+    void MenuDownTo(int index) const {
+        Key("Menu");
+        for (int i = 0; i <= index; ++i) {
+            Key("Down");
+        }
+    }
+
+    // Activates the strip, opens the dialog from its menu and waits for the
+    // interval's label; the interval then shown is the one expected.
+    void ReopenWithInterval(const QRect& strip, const TSpoken& spoken,
+                            const QString& interval) const {
+        const qsizetype mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        MenuDownTo(0);
+        Key("Return");
+        CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+        const QJsonValue dialog =
+            FindAccessible(FBus->Read({"tree", "lumetta"}), "frame", DialogCaption);
+        QCOMPARE(
+            FindAccessible(dialog, "text", spoken.Interval).toObject().value("text").toString(),
+            interval);
+    }
+
+private slots:
+    void initTestCase() {
+        const QString problem = LumettaProcess::MountNamespaceProblem();
+        if (!problem.isEmpty()) {
+            QSKIP(qPrintable(problem));
+        }
+        FSession = std::make_unique<X11Session>();
+        if (!FSession->Error().isEmpty()) {
+            QSKIP(qPrintable(FSession->Error()));
+        }
+        FBus = std::make_unique<AccessibilityBus>(*FSession);
+        if (!FBus->Error().isEmpty()) {
+            QSKIP(qPrintable(FBus->Error()));
+        }
+        FOrca = std::make_unique<OrcaScreenReader>(*FBus);
+        if (!FOrca->Error().isEmpty()) {
+            QSKIP(qPrintable(QStringLiteral("Orca cannot run here: %1").arg(FOrca->Error())));
+        }
+    }
+
+    void cleanupTestCase() {
+        FOrca.reset();
+        FBus.reset();
+        FSession.reset();
+    }
+
+    void whatABlindUserHears_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<TSpoken>("spoken");
+        QTest::newRow("Japanese") << "ja_JP.UTF-8" << Japanese;
+        QTest::newRow("English") << "en_US.UTF-8" << English;
+    }
+    void whatABlindUserHears() {
+        QFETCH(QString, lang);
+        QFETCH(TSpoken, spoken);
+        QTemporaryDir proc;
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), Stat));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo));
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        lumetta.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
+        lumetta.SetEnvironment("LANG", lang);
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        const QRect strip = lumetta.Rect();
+        QCOMPARE(strip, QRect(320, 320, 210, 18));
+        // The memory figure shows its first reading at the first tick.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull(), 30000);
+
+        // Pointed at, each figure is said with its name, figure and unit.
+        qsizetype mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 34),
+                                   QString::number(strip.y() + 9)});
+        CHECKED(Hear(Saying(spoken.Usage, "label"), mark));
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 110),
+                                   QString::number(strip.y() + 9)});
+        CHECKED(Hear(Saying(spoken.Free, "label"), mark));
+
+        // A click on the strip gives it the focus: the window, then the
+        // figure that has the focus.
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        CHECKED(Hear(Saying("lumetta", "frame"), mark));
+        CHECKED(Hear(Saying(spoken.Usage, "label"), mark));
+
+        // Both figures change at the next tick: the one with the focus is
+        // said, the other not.
+        mark = FOrca->Mark();
+        QVERIFY(WriteFileBytes(proc.filePath("stat"), StatNext));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), MeminfoNext));
+        CHECKED(Hear(QRegularExpression(
+                         QStringLiteral("^%1").arg(QRegularExpression::escape(spoken.UsageNext))),
+                     mark));
+        const qsizetype changed = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.FreeNext, "label"), changed));
+        for (const QString& said : FOrca->Said().mid(mark, changed - mark)) {
+            QVERIFY2(!said.contains(spoken.FreeNext), qPrintable(FOrca->SaidSince(mark)));
+        }
+        // Orca's "where am I" (the keypad's Enter) says the focused figure as
+        // it is now.
+        mark = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(Hear(Saying(spoken.FreeNext, "label"), mark));
+
+        // The menu by keyboard: its items and the check state.
+        mark = FOrca->Mark();
+        MenuDownTo(0);
+        CHECKED(Hear(Saying(spoken.Options), mark));
+        mark = FOrca->Mark();
+        Key("Down");
+        CHECKED(Hear(Saying(spoken.OnTop, "checked"), mark));
+
+        // The options dialog: the focus on the interval, said with its label.
+        mark = FOrca->Mark();
+        Key("Up");
+        Key("Return");
+        CHECKED(Hear(Saying(DialogCaption, "frame"), mark));
+        CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Apply, "push button"), mark));
+
+        // Escape closes it as Cancel does; the next opening starts at the
+        // interval again.
+        Key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        MenuDownTo(0);
+        Key("Return");
+        CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+
+        // Enter on a focused button presses it: Cancel closes, and the
+        // interval typed is not applied.
+        Key("ctrl+a");
+        FSession->Tool("xdotool", {"type", "3000"});
+        Key("Tab");
+        Key("Tab");
+        Key("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        CHECKED(ReopenWithInterval(strip, spoken, "1000"));
+
+        // Enter from the check box applies the interval typed in.
+        Key("ctrl+a");
+        FSession->Tool("xdotool", {"type", "2000"});
+        for (int i = 0; i < 4; ++i) {
+            Key("Tab");
+        }
+        Key("Return");
+        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        CHECKED(ReopenWithInterval(strip, spoken, "2000"));
+        Key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        lumetta.Terminate();
+    }
+};
+
+QTEST_MAIN(TestOrca)
+#include "tst_orca.moc"

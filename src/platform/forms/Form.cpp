@@ -9,8 +9,11 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QList>
 #include <QMenu>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
@@ -28,6 +31,16 @@ bool ManagerOverrules = false;
 // takes it away when it reads that the window wants none; sway 1.7 tiles an
 // X11 window only after it is mapped.
 constexpr int SettleTime = 300;
+
+// Where the screens are: the window manager may move windows whenever they
+// change.
+QList<QRect> ScreenLayout() {
+    QList<QRect> layout;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        layout.append(screen->geometry());
+    }
+    return layout;
+}
 
 // A popup without a border: the strip, which is of no use at another size
 // or place than its own.
@@ -230,6 +243,7 @@ void TForm::setVisible(bool visible) {
         FAsked.reset();
         if (WantsExactPlace(params) && !ManagerOverrules) {
             FAsked = QRect(pos(), size());
+            FAskedOnScreens = ScreenLayout();
         }
     } else if (!visible) {
         FAsked.reset();
@@ -262,8 +276,17 @@ void TForm::timerEvent(QTimerEvent* event) {
         return;
     }
     FSettleTimer.stop();
-    const std::optional<QRect> asked = std::exchange(FAsked, std::nullopt);
-    if (!asked || !isVisible() || ShownAsAsked(this, *asked).value_or(true)) {
+    std::optional<QRect> asked = std::exchange(FAsked, std::nullopt);
+    if (!asked || !isVisible()) {
+        return;
+    }
+    // When the screens changed meanwhile, the manager may have moved the
+    // window onto what is left of them (openbox, mutter): only its size and
+    // frame tell then.
+    if (ScreenLayout() != FAskedOnScreens) {
+        asked->moveTopLeft(ServerFramePosition(this).value_or(asked->topLeft()));
+    }
+    if (ShownAsAsked(this, *asked).value_or(true)) {
         return;
     }
     // Out of the window manager's care at the place and size asked for, in

@@ -6,7 +6,9 @@
 #include "forms/ControlWindow.h"
 
 #include <QBasicTimer>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
@@ -153,6 +155,8 @@ private:
     // The rectangle a borderless popup in the window manager's care asks
     // for, from its show until the manager's answer has been seen.
     std::optional<QRect> FAsked;
+    // The screens' places and sizes at that show.
+    QList<QRect> FAskedOnScreens;
     QBasicTimer FSettleTimer;
     bool FClosing = false;
 };

@@ -94,6 +94,12 @@ bool LumettaProcess::FindStripAgain() {
     return false;
 }
 
+bool LumettaProcess::WaitForSettledStrip(int timeoutMs) {
+    const bool unmanaged = X11Session::OverrulesBorderlessWindows(FSession.Desktop());
+    return WaitUntil([&] { return FindStripAgain() && FSession.Unmanaged(FWindowId) == unmanaged; },
+                     timeoutMs);
+}
+
 QString LumettaProcess::HivePath() const {
     return FHome + "/.config/lumetta/user.reg";
 }
@@ -137,9 +143,7 @@ QString LumettaProcess::MenuWindow(int timeoutMs) const {
             for (const QString& id : FSession.VisibleWindowsOfPid(FProcess.processId())) {
                 // A window of its own that the window manager leaves alone, and
                 // not the hint that hovering shows.
-                if (id != FWindowId &&
-                    FSession.Tool("xwininfo", {"-id", id})
-                        .contains(QLatin1String("Override Redirect State: yes")) &&
+                if (id != FWindowId && FSession.Unmanaged(id) &&
                     !FSession.Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
                     menu = id;
                 }

@@ -58,6 +58,11 @@ public:
     bool FindStripAgain();
     // Waits until the strip is on the screen and takes it as the window.
     bool WaitForStrip(int timeoutMs = 10000);
+    // Waits until the strip is where it settles once the window manager has
+    // answered, and takes it as the window: outside the manager's care in a
+    // window of its own where the manager overrules a borderless window
+    // (X11Session::OverrulesBorderlessWindows), in the manager's elsewhere.
+    bool WaitForSettledStrip(int timeoutMs = 20000);
     // The process's visible popup menu, once it is there; empty after the timeout.
     QString MenuWindow(int timeoutMs = 5000) const;
     // Right-clicks the strip where it shows plain background; the menu's

@@ -16,15 +16,18 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdlib>
+#include <grp.h>
 #include <optional>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 QStringList X11Session::WindowManagers() {
-    return {"openbox", "xfwm4", "metacity", "icewm", "kwin_x11", "mutter", "i3"};
+    return {"openbox", "xfwm4", "metacity",     "icewm", "kwin_x11",
+            "mutter",  "i3",    "herbstluftwm", "bspwm", "fluxbox"};
 }
 
 QStringList X11Session::WaylandCompositors() {
-    return {"weston", "mutter-wayland", "kwin_wayland"};
+    return {"weston", "mutter-wayland", "kwin_wayland", "sway"};
 }
 
 namespace {
@@ -43,6 +46,10 @@ QStringList ManagerCommand(const QString& desktop) {
     if (desktop == QLatin1String("mutter")) {
         // mutter 43 is always a compositing manager on X11.
         return {"mutter", "--x11", "--replace", "--sm-disable"};
+    }
+    if (desktop == QLatin1String("fluxbox")) {
+        // Debian's session script, which writes a first start's files.
+        return {"startfluxbox"};
     }
     return {desktop};
 }
@@ -106,7 +113,25 @@ QStringList DesktopPrograms(const QString& desktop) {
     if (desktop == QLatin1String("kwin_wayland")) {
         return {"kwin_wayland", "Xwayland"};
     }
+    if (desktop == QLatin1String("sway")) {
+        return {"sway", "Xwayland", "xhost", "grim"};
+    }
     return {"Xvfb", ManagerCommand(desktop).first()};
+}
+
+// The user a session that refuses root runs as, when the tests run as root.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// Has the process run as that user when the tests run as root.
+void RunAsSessionUser(QProcess& process) {
+    if (::geteuid() == 0) {
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NoGroup) != 0 || ::setuid(Nobody) != 0) {
+                ::_exit(127);
+            }
+        });
+    }
 }
 
 // The window managers that read their settings through a service on the
@@ -154,7 +179,10 @@ X11Session::X11Session(const QString& desktop, TScreen screen, int displayNumber
         }
     }
     if (IsWayland()) {
-        if (!(FDesktop == QLatin1String("weston") ? StartWeston() : StartWaylandSession())) {
+        const bool up = FDesktop == QLatin1String("weston") ? StartWeston()
+                        : FDesktop == QLatin1String("sway") ? StartSway()
+                                                            : StartWaylandSession();
+        if (!up) {
             Stop();
         }
         return;
@@ -239,24 +267,67 @@ bool X11Session::StartOn(int number) {
         // read the root window.
         env.insert("KWIN_COMPOSE", "N");
     }
-    if (FDesktop == QLatin1String("i3")) {
-        // i3's own default configuration (its bar at the bottom), as a
-        // user has it once i3's first-start wizard has written it; without
-        // a file there the wizard would come up as a window of its own.
-        FManagerHome = std::make_unique<QTemporaryDir>();
-        const QString config = FManagerHome->filePath(".config/i3/config");
-        if (!QDir().mkpath(QFileInfo(config).path()) || !QFile::copy("/etc/i3/config", config)) {
-            FError = QStringLiteral("cannot copy i3's default configuration /etc/i3/config");
-            return false;
-        }
-        env.insert("HOME", FManagerHome->path());
-        env.remove("XDG_CONFIG_HOME");
+    if (!PrepareManagerHome(env)) {
+        return false;
     }
     FWindowManager = std::make_unique<QProcess>();
     FWindowManager->setProcessEnvironment(env);
     const QStringList command = ManagerCommand(FDesktop);
     FWindowManager->start(command.first(), command.mid(1));
     return WaitForWindowManager(*FWindowManager, 30000);
+}
+
+bool X11Session::PrepareManagerHome(QProcessEnvironment& env) {
+    if (!QStringList{"i3", "herbstluftwm", "bspwm", "fluxbox"}.contains(FDesktop)) {
+        return true;
+    }
+    // These managers read their settings from the user's HOME, and i3 and
+    // fluxbox write a first start's files there: a HOME of their own keeps
+    // the tester's away, as a new user has none.
+    FManagerHome = std::make_unique<QTemporaryDir>();
+    env.insert("HOME", FManagerHome->path());
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_CONFIG_DIRS");
+    auto write = [&](const QString& name, const QByteArray& text) {
+        const QString path = FManagerHome->filePath(name);
+        QFile file(path);
+        if (!QDir().mkpath(QFileInfo(path).path()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(text) != text.size()) {
+            FError = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+        return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    };
+    if (FDesktop == QLatin1String("i3")) {
+        // i3's own default configuration (its bar at the bottom), as a
+        // user has it once i3's first-start wizard has written it; without
+        // a file there the wizard would come up as a window of its own.
+        QFile config("/etc/i3/config");
+        if (!config.open(QIODevice::ReadOnly)) {
+            FError = QStringLiteral("cannot read i3's default configuration /etc/i3/config");
+            return false;
+        }
+        return write(".config/i3/config", config.readAll());
+    }
+    if (FDesktop == QLatin1String("bspwm")) {
+        // bspwm starts nothing without a bspwmrc: the example that comes
+        // with it, without its key daemon, which the tests do not need.
+        return write(".config/bspwm/bspwmrc", "#! /bin/sh\n"
+                                              "bspc monitor -d I II III IV V VI VII VIII IX X\n"
+                                              "bspc config border_width         2\n"
+                                              "bspc config window_gap          12\n"
+                                              "bspc config split_ratio          0.52\n"
+                                              "bspc config borderless_monocle   true\n"
+                                              "bspc config gapless_monocle      true\n");
+    }
+    if (FDesktop == QLatin1String("fluxbox")) {
+        // fluxbox's session script writes its first start's files; its
+        // style's wallpaper, set through ImageMagick's display, fails on a
+        // virtual screen with a box of its own that would take the focus.
+        return write(".fluxbox/overlay", "background: none\n");
+    }
+    // herbstluftwm runs its default autostart from /etc/xdg.
+    return true;
 }
 
 bool X11Session::StartServer() {
@@ -504,6 +575,87 @@ bool X11Session::StartWaylandSession() {
     return WaitForWindowManager(*FWindowManager, 60000);
 }
 
+bool X11Session::StartSway() {
+    // sway (1.7) refuses to run as root: a test run as root runs it as the
+    // user nobody, with a runtime folder of that user's own. The root test
+    // and the program reach its XWayland, which lets in only its own user,
+    // once the session has let root in too.
+    const bool asRoot = ::geteuid() == 0;
+    FRuntimeDir = std::make_unique<QTemporaryDir>();
+    const QString sessionFile = FRuntimeDir->filePath("session.env");
+    const QString script = FRuntimeDir->filePath("session.sh");
+    const QString config = FRuntimeDir->filePath("config");
+    // sway's default configuration, as a new user has it, with XWayland,
+    // the headless output at the size of the other sessions and the session
+    // command. swaynag, sway's own box for a configuration error (the
+    // default's wallpaper is not installed), would come up as a window.
+    const QByteArray configText = "swaynag_command -\n"
+                                  "include /etc/sway/config\n"
+                                  "xwayland enable\n"
+                                  "output * resolution 1024x768\n"
+                                  "exec sh " +
+                                  QFile::encodeName(script) + "\n";
+    const QByteArray scriptText =
+        QByteArray(asRoot ? "xhost +si:localuser:root >/dev/null || exit 1\n" : "") + "env > " +
+        QFile::encodeName(sessionFile) + ".new && mv " + QFile::encodeName(sessionFile) + ".new " +
+        QFile::encodeName(sessionFile) + "\n";
+    for (const auto& [path, text] :
+         {std::pair{config, configText}, std::pair{script, scriptText}}) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            FError = QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+    }
+    if (asRoot &&
+        (::chown(QFile::encodeName(FRuntimeDir->path()).constData(), Nobody, NoGroup) != 0 ||
+         ::chown(QFile::encodeName(config).constData(), Nobody, NoGroup) != 0 ||
+         ::chown(QFile::encodeName(script).constData(), Nobody, NoGroup) != 0)) {
+        FError = QStringLiteral("cannot give %1 to the user nobody").arg(FRuntimeDir->path());
+        return false;
+    }
+    QFile::setPermissions(FRuntimeDir->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // The headless backend without input devices; lumetta's input comes
+    // through XTEST. Without a GPU, wlroots draws with its software renderer.
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("HOME", FRuntimeDir->path());
+    env.insert("XDG_RUNTIME_DIR", FRuntimeDir->path());
+    env.insert("WLR_BACKENDS", "headless");
+    env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    env.insert("WLR_RENDERER", "pixman");
+    FWindowManager = std::make_unique<QProcess>();
+    FWindowManager->setProcessEnvironment(env);
+    FWindowManager->setProcessChannelMode(QProcess::MergedChannels);
+    RunAsSessionUser(*FWindowManager);
+    FWindowManager->start("sway", {"-c", config});
+    QString sessionEnvironment;
+    const bool up = WaitUntil(
+        [&] {
+            QFile file(sessionFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                sessionEnvironment = QString::fromUtf8(file.readAll());
+            }
+            return FWindowManager->state() == QProcess::NotRunning || !sessionEnvironment.isEmpty();
+        },
+        60000);
+    auto variable = [&](const QString& name) {
+        const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
+                                      QRegularExpression::MultilineOption);
+        return line.match(sessionEnvironment).captured(1);
+    };
+    FDisplay = variable("DISPLAY");
+    FWaylandDisplay = variable("WAYLAND_DISPLAY");
+    if (!up || FDisplay.isEmpty()) {
+        FError = QStringLiteral("sway did not start XWayland: %1")
+                     .arg(QString::fromUtf8(FWindowManager->readAll()));
+        return false;
+    }
+    return WaitForWindowManager(*FWindowManager, 60000);
+}
+
 void X11Session::Stop() {
     for (auto* process : {FWindowManager.get(), FServer.get(), FBus.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
@@ -548,6 +700,26 @@ QImage X11Session::Screenshot(const QString& windowId) const {
     QImage shot =
         QImage::fromData(tool.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
     // Pixels as the server has them; the file's colour-space tag is no part of them.
+    shot.setColorSpace(QColorSpace());
+    return shot;
+}
+
+QImage X11Session::ScreenAsShown() const {
+    if (StacksAsTheXServer()) {
+        return Screenshot();
+    }
+    // grim speaks to the compositor as its own user does.
+    QProcess tool;
+    QProcessEnvironment env;
+    env.insert("PATH", qEnvironmentVariable("PATH"));
+    env.insert("XDG_RUNTIME_DIR", FRuntimeDir->path());
+    env.insert("WAYLAND_DISPLAY", FWaylandDisplay);
+    tool.setProcessEnvironment(env);
+    RunAsSessionUser(tool);
+    tool.start("grim", {"-t", "ppm", "-"});
+    tool.waitForFinished(20000);
+    QImage shot =
+        QImage::fromData(tool.readAllStandardOutput(), "PPM").convertToFormat(QImage::Format_RGB32);
     shot.setColorSpace(QColorSpace());
     return shot;
 }
@@ -652,6 +824,10 @@ bool X11Session::WindowShown(const QString& windowId) const {
     return Tool("xwininfo", {"-id", windowId}).contains("Map State: IsViewable");
 }
 
+bool X11Session::Unmanaged(const QString& windowId) const {
+    return Tool("xwininfo", {"-id", windowId}).contains("Override Redirect State: yes");
+}
+
 QString X11Session::ActiveWindow() const {
     return Tool("xdotool", {"getactivewindow"}).trimmed();
 }
@@ -749,9 +925,10 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = id.toUInt(nullptr, 0);
-        if (FDesktop == QLatin1String("weston")) {
-            // Weston's window manager takes no _NET_CLOSE_WINDOW; its close
-            // button sends the window the request that any manager sends.
+        if (FDesktop == QLatin1String("weston") || FDesktop == QLatin1String("sway")) {
+            // Weston's and sway's window managers take no _NET_CLOSE_WINDOW;
+            // a close button (sway's kill) sends the window the request that
+            // any manager sends.
             message.type = protocols;
             message.data.data32[0] = deleteWindow;
             message.data.data32[1] = XCB_CURRENT_TIME;

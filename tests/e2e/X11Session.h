@@ -11,10 +11,11 @@
 
 // A virtual desktop private to one test program: Xvfb with a real window
 // manager (openbox unless another is named: xfwm4, metacity, icewm, kwin_x11,
-// mutter, i3), or a Wayland session with XWayland, whose compositor's own
-// window manager handles X clients ("weston": Weston's headless backend;
-// "mutter-wayland": GNOME's mutter, headless with a virtual monitor;
-// "kwin_wayland": KDE's KWin on a virtual framebuffer). The tools a person's
+// mutter, i3, herbstluftwm, bspwm, fluxbox), or a Wayland session with
+// XWayland, whose compositor's own window manager handles X clients
+// ("weston": Weston's headless backend; "mutter-wayland": GNOME's mutter,
+// headless with a virtual monitor; "kwin_wayland": KDE's KWin on a virtual
+// framebuffer; "sway": sway's headless backend, run as the user nobody). The tools a person's
 // hands would be: xdotool for the mouse and keyboard, xprop and xwininfo for
 // what the window manager sees, import for screenshots, xclip for the
 // clipboard.
@@ -50,6 +51,15 @@ public:
         return desktop != QLatin1String("weston");
     }
     bool TakesSyntheticInput() const { return TakesSyntheticInput(FDesktop); }
+    // Whether the desktop's window manager shows a borderless window other
+    // than it asks: i3 makes every window it takes at least 75 by 50 pixels,
+    // herbstluftwm frames it with a title, bspwm draws its border around it
+    // and places it by the border's corner, sway floats it as a box of 210 by
+    // 50 in the middle of the screen, Weston places it itself. There the
+    // strip goes without the manager, as menus do.
+    static bool OverrulesBorderlessWindows(const QString& desktop) {
+        return QStringList{"i3", "herbstluftwm", "bspwm", "sway", "weston"}.contains(desktop);
+    }
     // The X window managers this harness can start, openbox first.
     static QStringList WindowManagers();
     // The Wayland sessions with XWayland this harness can start, Weston first.
@@ -63,6 +73,18 @@ public:
     QString Tool(const QString& program, const QStringList& arguments, int timeoutMs = 10000) const;
     // The screen, or what of a window is on the screen.
     QImage Screenshot(const QString& windowId = QStringLiteral("root")) const;
+    // Whether the session shows X windows stacked as the X server has them.
+    // sway (1.7) draws X windows outside its care over all others, whatever
+    // their stacking in XWayland.
+    bool StacksAsTheXServer() const { return FDesktop != QLatin1String("sway"); }
+    // Whether ScreenAsShown can take the picture a person sees: an X server
+    // draws it itself, sway gives it through its screen capture; mutter's and
+    // KWin's XWayland hold no picture of the screen in its root window.
+    bool ShowsTheScreen() const { return !IsWayland() || !StacksAsTheXServer(); }
+    // The whole screen as the session shows it: the compositor's own picture
+    // (grim, through sway's screen capture) where its stacking is its own,
+    // the X server's elsewhere.
+    QImage ScreenAsShown() const;
 
     // The rectangle of a window on the screen, as the X server has it; "root"
     // is the whole screen.
@@ -75,6 +97,9 @@ public:
     QRect OuterRect(const QString& windowId) const;
     // Whether the window exists and is mapped.
     bool WindowShown(const QString& windowId) const;
+    // Whether the window goes without the window manager (override-redirect),
+    // as menus do.
+    bool Unmanaged(const QString& windowId) const;
     // Whether the first window is in front of the second, as the X server
     // stacks them with their frames.
     bool StackedAbove(const QString& windowId, const QString& belowId) const;
@@ -116,6 +141,12 @@ private:
     bool StartOn(int displayNumber);
     // Starts the X server on the display: Xvfb, or Xorg with the dummy driver.
     bool StartServer();
+    // A HOME of the window manager's own, with the settings a new user of
+    // it has, for one that reads its settings from there; the environment
+    // the manager starts with then names it.
+    bool PrepareManagerHome(QProcessEnvironment& env);
+    // sway, which refuses to run as root, as a user of its own.
+    bool StartSway();
     bool StartWeston();
     // mutter or KWin as a Wayland compositor that starts XWayland itself and
     // runs a session command, which tells the harness the X display.

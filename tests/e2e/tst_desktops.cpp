@@ -45,6 +45,9 @@ class TestDesktops : public EndToEndTest {
     // and waits for the strip there.
     void StartLumetta(std::optional<QPoint> stored = std::nullopt, bool onTop = true) {
         CHECKED(Start(stored ? HiveAt(*stored, onTop) : QByteArray()));
+        // Where the window manager did not show it as asked, the strip comes
+        // back in a window of its own outside the manager's care.
+        QVERIFY(FLumetta->WaitForSettledStrip());
         QTRY_COMPARE(FLumetta->Rect(), QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
     }
 
@@ -61,6 +64,10 @@ class TestDesktops : public EndToEndTest {
         QTRY_COMPARE(FLumetta->Rect(), QRect(place, QSize(210, 18)));
         QTRY_COMPARE(FSession->FrameRect(FLumetta->WindowId()), FLumetta->Rect());
         QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
+        // In the manager's care where the manager shows it as it asks.
+        QFETCH_GLOBAL(QString, desktop);
+        QCOMPARE(FSession->Unmanaged(FLumetta->WindowId()),
+                 X11Session::OverrulesBorderlessWindows(desktop));
     }
 
     // Opens the options dialog from the strip's menu by mouse, as the Return
@@ -103,6 +110,13 @@ class TestDesktops : public EndToEndTest {
             Xdotool({"windowmove", FLumetta->WindowId(), QString::number(place.x()),
                      QString::number(place.y())});
             QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+        }
+        QFETCH_GLOBAL(QString, desktop);
+        if (desktop == QLatin1String("fluxbox")) {
+            QEXPECT_FAIL("",
+                         "fluxbox 1.3.5 keeps a transient of the dialog below the on-top strip, "
+                         "whatever the transient's own on-top state",
+                         Abort);
         }
         QTRY_VERIFY(FSession->StackedAbove(window, FLumetta->WindowId()));
         auto stripShows = [&] {
@@ -195,7 +209,13 @@ private slots:
         QTRY_VERIFY(FSession->FrameRect(otherId).intersects(QRect(100, 50, 210, 18)));
         Xdotool({"windowactivate", otherId});
         QTRY_COMPARE(FSession->ActiveWindow(), otherId);
-        QTRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
+        if (FSession->StacksAsTheXServer()) {
+            QTRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
+        }
+        // What the person sees: the strip's blue ground at its right end.
+        if (FSession->ShowsTheScreen()) {
+            QTRY_COMPARE(FSession->ScreenAsShown().pixel(100 + 209, 50), Blue);
+        }
         CHECKED(VerifyStrip(QPoint(100, 50), true));
     }
 
@@ -307,7 +327,19 @@ private slots:
         CHECKED(StartLumetta());
         QString dialog;
         CHECKED(OpenOptions(dialog));
-        QTRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
+        // Under the strip by its frame, where the window manager lets a
+        // window say where it goes: herbstluftwm puts the window's own area
+        // at the place asked and its frame around it, whatever the window's
+        // gravity, and sway floats every dialog in the screen's middle.
+        QFETCH_GLOBAL(QString, desktop);
+        if (desktop == QLatin1String("herbstluftwm")) {
+            QTRY_COMPARE(FSession->WindowRect(dialog).topLeft(), QPoint(320, 338));
+        } else if (desktop == QLatin1String("sway")) {
+            QTRY_COMPARE(FSession->FrameRect(dialog).center().x(),
+                         FSession->WindowRect("root").center().x());
+        } else {
+            QTRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
+        }
         QCOMPARE(FSession->WindowRect(dialog).size(), QSize(268, 152));
 
         QString box;

@@ -72,6 +72,7 @@ private slots:
                                                          .Set("fsStayOnTop", Dword(onTop ? 1 : 0))
                                                          .Text()));
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QVERIFY(FLumetta->WaitForSettledStrip());
         QTRY_COMPARE(FLumetta->Rect(), QRect(stored, QSize(210, 18)));
         QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
 

@@ -46,7 +46,8 @@ private slots:
     void stripShowsThroughXWayland() {
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY(lumetta.WaitForSettledStrip());
+        QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         // No frame: the compositor's window manager draws no decoration.
         QCOMPARE(FSession->FrameRect(lumetta.WindowId()), lumetta.Rect());
@@ -76,7 +77,8 @@ private slots:
         LumettaProcess lumetta(*FSession, FHome->path());
         lumetta.SetEnvironment("QT_QPA_PLATFORM", "wayland");
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY(lumetta.WaitForSettledStrip());
+        QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
         QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
@@ -84,9 +86,10 @@ private slots:
     }
 
     // The stored settings are read at start and written back at the close;
-    // the place is the one the compositor gave the strip, as it cannot be
-    // chosen there: where it has the corner of the strip's frame (Weston's
-    // window manager frames every X window, and names no frame).
+    // the place is the one the strip has: its stored one where it goes
+    // without the compositor's window manager, else the corner of the frame
+    // the compositor gave it (Weston's window manager frames every X window,
+    // and names no frame).
     void closeRequestWritesTheSettingsBack() {
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(WriteFileBytes(lumetta.HivePath(),
@@ -95,8 +98,13 @@ private slots:
                                "\"Interval\"=dword:000001f4\n\"fsStayOnTop\"=dword:00000000\n"
                                "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
         QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY(lumetta.WaitForSettledStrip());
+        QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         const QPoint place = FSession->OuterRect(lumetta.WindowId()).topLeft();
+        // Outside the compositor's care the strip is at its stored place.
+        if (X11Session::OverrulesBorderlessWindows(FSession->Desktop())) {
+            QCOMPARE(place, QPoint(100, 50));
+        }
 
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
         QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));

@@ -5,16 +5,50 @@
 #include "forms/FontSubstitutes.h"
 #include "forms/MenuStyle.h"
 #include "forms/ScreenPlacement.h"
+#include "forms/StayAbove.h"
 #include "forms/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QTimerEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
+
+namespace {
+// Set once the window manager has shown a borderless popup other than it
+// asked (tiled, framed, bordered, resized or placed by itself): from then on
+// every such window goes without the manager, as menus do. The manager is
+// the same for the whole session.
+bool ManagerOverrules = false;
+
+// How long a window manager's changes to a new window must have stopped for
+// its answer to count: fluxbox 1.3 frames a window with a title first and
+// takes it away when it reads that the window wants none; sway 1.7 tiles an
+// X11 window only after it is mapped.
+constexpr int SettleTime = 300;
+
+// Where the screens are: the window manager may move windows whenever they
+// change.
+QList<QRect> ScreenLayout() {
+    QList<QRect> layout;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        layout.append(screen->geometry());
+    }
+    return layout;
+}
+
+// A popup without a border: the strip, which is of no use at another size
+// or place than its own.
+bool WantsExactPlace(const TCreateParams& params) {
+    return (params.Style & WS_POPUP) && (params.Style & (WS_BORDER | WS_DLGFRAME)) == 0;
+}
+} // namespace
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -40,6 +74,9 @@ void TForm::MoveFrame(const QPoint& position) {
     FFramePos = position;
     FFramePosSet = true;
     FFramePosKnown = isVisible();
+    if (FAsked) {
+        FAsked->moveTopLeft(position);
+    }
     if (isVisible()) {
         // A drag asks for a place with every mouse move; a window system that
         // never reports some of them must not let the list grow for ever.
@@ -104,6 +141,9 @@ void TForm::SetTop(int value) {
 }
 
 void TForm::SetClientSize(int width, int height) {
+    if (FAsked) {
+        FAsked->setSize(QSize(width, height));
+    }
     resize(width, height);
 }
 
@@ -157,10 +197,7 @@ Qt::WindowFlags TForm::WindowFlagsFor(const TCreateParams& params) const {
     flags |= (params.Style & WS_POPUP) ? Qt::Tool : Qt::Window;
     if ((params.Style & (WS_BORDER | WS_DLGFRAME)) == 0) {
         flags |= Qt::FramelessWindowHint;
-        // A borderless popup has its exact size and place or is of no use:
-        // where the window manager would impose a size of its own, the
-        // window goes without the manager, as menus do.
-        if ((params.Style & WS_POPUP) && WindowManagerResizesSmallWindows()) {
+        if (WantsExactPlace(params) && ManagerOverrules) {
             flags |= Qt::X11BypassWindowManagerHint;
         }
     } else {
@@ -188,14 +225,20 @@ void TForm::CreateWnd() {
 }
 
 void TForm::RecreateWnd() {
+    RecreateWnd(QRect(FramePosition(), size()));
+}
+
+void TForm::RecreateWnd(const QRect& at, bool newNativeWindow) {
     if (!FWindowMade) {
         return;
     }
     // Qt 6.4 makes the native window anew when the flags change; it then is
     // hidden.
     const bool wasVisible = isVisible();
-    const QPoint frame = FramePosition();
-    const QSize client = size();
+    if (newNativeWindow) {
+        hide();
+        destroy();
+    }
     CreateWnd();
     // Qt (6.4) would make the native window anew only inside the show, where
     // it maps it at once, and the new window would come up without the
@@ -204,8 +247,8 @@ void TForm::RecreateWnd() {
     if (QWindow* window = windowHandle(); window && window->handle()) {
         window->destroy();
     }
-    resize(client);
-    MoveFrame(frame);
+    resize(at.size());
+    MoveFrame(at.topLeft());
     if (wasVisible) {
         setVisible(true);
     }
@@ -225,8 +268,32 @@ void TForm::setVisible(bool visible) {
         create();
         SetSkipTaskbarAndPager(this);
     }
+    if (visible && !isVisible()) {
+        TCreateParams params;
+        CreateParams(params);
+        FAsked.reset();
+        if (WantsExactPlace(params) && !ManagerOverrules) {
+            FAsked = QRect(pos(), size());
+            FAskedOnScreens = ScreenLayout();
+        }
+    } else if (!visible) {
+        FAsked.reset();
+    }
     QWidget::setVisible(visible);
+    if (FAsked) {
+        FSettleTimer.start(SettleTime, this);
+    } else {
+        FSettleTimer.stop();
+    }
     if (visible) {
+        // Nothing but the program stacks a window outside the manager's
+        // care: an on-top strip comes back over a window that the manager
+        // raised over it, unless it stepped below a box of its own.
+        WatchCoveringWindows(this, [this] {
+            if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) && !SteppedBelow(this)) {
+                raise();
+            }
+        });
         FTaskbarStatePending = true;
         if (QWindow* window = windowHandle()) {
             window->installEventFilter(this);
@@ -234,13 +301,48 @@ void TForm::setVisible(bool visible) {
     }
 }
 
+void TForm::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != FSettleTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    FSettleTimer.stop();
+    std::optional<QRect> asked = std::exchange(FAsked, std::nullopt);
+    if (!asked || !isVisible()) {
+        return;
+    }
+    // When the screens changed meanwhile, the manager may have moved the
+    // window onto what is left of them (openbox, mutter): only its size and
+    // frame tell then.
+    if (ScreenLayout() != FAskedOnScreens) {
+        asked->moveTopLeft(ServerFramePosition(this).value_or(asked->topLeft()));
+    }
+    if (ShownAsAsked(this, *asked).value_or(true)) {
+        return;
+    }
+    // Out of the window manager's care at the place and size asked for, in
+    // a native window of its own: Qt (6.4) keeps the X window when only the
+    // flags change, and with it what the manager wrote on it, such as frame
+    // extents of a frame it no longer has.
+    ManagerOverrules = true;
+    RecreateWnd(*asked, true);
+}
+
+void TForm::WatchTheManager() {
+    if (FAsked && isVisible()) {
+        FSettleTimer.start(SettleTime, this);
+    }
+}
+
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && FTaskbarStatePending &&
-        isVisible()) {
-        FTaskbarStatePending = false;
-        UpdateTaskbarState();
-        // Mapped and framed now: the place Qt keeps may be the frame's first.
-        TellToolkitServerPlace(this);
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()) {
+        if (FTaskbarStatePending) {
+            FTaskbarStatePending = false;
+            UpdateTaskbarState();
+            // Mapped and framed now: the place Qt keeps may be the frame's first.
+            TellToolkitServerPlace(this);
+        }
+        WatchTheManager();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -330,7 +432,11 @@ bool TForm::event(QEvent* event) {
         ForgetFramePosition();
         FRequestedPositions.clear();
         break;
+    case QEvent::Resize:
+        WatchTheManager();
+        break;
     case QEvent::Move:
+        WatchTheManager();
         if (isVisible()) {
             const QPoint at = static_cast<QMoveEvent*>(event)->pos();
             const auto own = std::find(FRequestedPositions.begin(), FRequestedPositions.end(), at);

@@ -5,11 +5,15 @@
 #include "forms/ControlEvents.h"
 #include "forms/ControlWindow.h"
 
+#include <QBasicTimer>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <QMenu>
 
@@ -111,6 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     Qt::WindowFlags WindowFlagsFor(const TCreateParams& params) const;
@@ -118,6 +123,13 @@ private:
     bool OffTaskbar();
     void CreateWnd();
     void RecreateWnd();
+    // Makes the window anew at an outer rectangle; newNativeWindow: in an X
+    // window that is new too, rather than the one Qt may keep.
+    void RecreateWnd(const QRect& at, bool newNativeWindow = false);
+    // Waits for the window manager to have done with a new borderless
+    // popup; the timer then takes it out of the manager's care where the
+    // manager did not show it as asked.
+    void WatchTheManager();
 
     QPoint FramePosition() const;
     void MoveFrame(const QPoint& position);
@@ -142,5 +154,11 @@ private:
     // The window manager takes requests about a window only once it manages
     // it, which the window's first exposure after a show tells.
     bool FTaskbarStatePending = false;
+    // The rectangle a borderless popup in the window manager's care asks
+    // for, from its show until the manager's answer has been seen.
+    std::optional<QRect> FAsked;
+    // The screens' places and sizes at that show.
+    QList<QRect> FAskedOnScreens;
+    QBasicTimer FSettleTimer;
     bool FClosing = false;
 };

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 namespace {
+// The windows that stepped below, once for each window that shows now.
+QList<const QWidget*> Below;
+
 // Raises the windows it was given again once the window it watches hides.
 class TRaiseWhenHidden : public QObject {
 public:
@@ -20,6 +23,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Hide) {
             for (const QPointer<QWidget>& window : std::as_const(FLowered)) {
+                Below.removeOne(window.data());
                 if (window && window->isVisible()) {
                     window->raise();
                 }
@@ -36,9 +40,9 @@ private:
 
 void StayAboveOnTopWindows(QWidget* window) {
     bool onTop = false;
-    // Windows that go without the window manager (the strip under i3) are
-    // stacked by no one but the program: no window the manager raises comes
-    // above them, so they step below while the window shows.
+    // Windows that go without the window manager (the strip under i3 or
+    // sway) are stacked by no one but the program: no window the manager
+    // raises comes above them, so they step below while the window shows.
     QList<QPointer<QWidget>> unmanaged;
     for (QWidget* other : QApplication::topLevelWidgets()) {
         if (other == window || !other->isVisible()) {
@@ -57,8 +61,13 @@ void StayAboveOnTopWindows(QWidget* window) {
     }
     if (!unmanaged.isEmpty()) {
         for (const QPointer<QWidget>& other : std::as_const(unmanaged)) {
+            Below.append(other.data());
             other->lower();
         }
         new TRaiseWhenHidden(window, std::move(unmanaged));
     }
+}
+
+bool SteppedBelow(const QWidget* window) {
+    return Below.contains(window);
 }

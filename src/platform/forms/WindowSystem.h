@@ -3,7 +3,9 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,13 +54,22 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
 // as on Qt's offscreen platform, or before its native window is made.
 void SetSkipTaskbarAndPager(QWidget* window);
 
-// Whether the window manager gives every window it manages a size of its
-// own choosing, whatever the window asks: on X11, i3 floats a fixed-size
-// tool window and honours its want of no border, but makes it at least 75 by
-// 50 pixels (i3 4.22 with its default configuration). A borderless strip
-// then keeps its size and place only outside the window manager's care, as
-// menus are. False elsewhere, and before the window system is connected.
-bool WindowManagerResizesSmallWindows();
+// Whether the window is on the screen as it asked to be, as the window system
+// has it now: the rectangle asked (in Qt's coordinates), with no frame or
+// border of the window manager's around it.
+// Nothing where that cannot be told: not on an X11 screen, or not shown.
+// Window managers that tile or frame every window they take answer no, as
+// do those that place a window themselves: a borderless strip then keeps
+// its size and place only outside the manager's care, as menus are.
+std::optional<bool> ShownAsAsked(QWidget* window, const QRect& asked);
+
+// Calls covered whenever a window in the window manager's care comes over
+// part of this window, which goes without the manager (override-redirect):
+// nothing but the program stacks such a window, and a manager raising the
+// window it activates puts that over every other (bspwm 0.9, sway 1.7 with
+// XWayland). Call it whenever the window shows; nothing on a window in the
+// manager's care, or where the window is not on an X11 screen.
+void WatchCoveringWindows(QWidget* window, std::function<void()> covered);
 
 // Asks the window manager to activate a shown window as a person's request,
 // which it grants even where it refuses an application's; elsewhere, Qt's own

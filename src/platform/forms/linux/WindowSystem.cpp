@@ -3,8 +3,10 @@
 
 #include "forms/ScreenPlacement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -82,6 +84,23 @@ std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* connection, xcb_window_t id
 
 template <class T> using TServerReply = std::unique_ptr<T, decltype(&std::free)>;
 
+// The child of the root that holds the window: the window manager's frame
+// where it reparents the window, else the window itself.
+std::optional<xcb_window_t> TopLevelAncestor(xcb_connection_t* connection, xcb_window_t id) {
+    xcb_window_t top = id;
+    for (;;) {
+        const TServerReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr), &std::free);
+        if (!tree) {
+            return std::nullopt;
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            return top;
+        }
+        top = tree->parent;
+    }
+}
+
 // The window's outer rectangle on the screen, in the server's pixels, and
 // the frame around it: the rectangle whose top-left corner a move of the
 // window places (a request for a window of north-west gravity places its
@@ -109,20 +128,13 @@ std::optional<TNativeFrame> NativeFrame(xcb_connection_t* connection, xcb_window
     if (const std::optional<QMargins> extents = FrameExtents(connection, id)) {
         return TNativeFrame{inner.marginsAdded(*extents), *extents};
     }
-    xcb_window_t top = id;
-    for (;;) {
-        const TServerReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr), &std::free);
-        if (!tree) {
-            return std::nullopt;
-        }
-        if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
-            break;
-        }
-        top = tree->parent;
+    const std::optional<xcb_window_t> top = TopLevelAncestor(connection, id);
+    if (!top) {
+        return std::nullopt;
     }
     const TServerReply<xcb_get_geometry_reply_t> frame(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, top), nullptr), &std::free);
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, *top), nullptr),
+        &std::free);
     if (!frame) {
         return std::nullopt;
     }
@@ -132,6 +144,96 @@ std::optional<TNativeFrame> NativeFrame(xcb_connection_t* connection, xcb_window
                         QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                                  outer.right() - inner.right(), outer.bottom() - inner.bottom())};
 }
+
+// Whether a window in the window manager's care is shown over part of this
+// window, a child of the root: one stacked above it that overlaps it.
+bool CoveredByManagedWindow(xcb_connection_t* connection, xcb_window_t id) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), std::free);
+    using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)>;
+    const Geometry own(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), std::free);
+    if (!tree || !own) {
+        return false;
+    }
+    // The root's children come bottom first.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+    const xcb_window_t* self = std::find(children, end, id);
+    if (self == end) {
+        return false;
+    }
+    const QRect area(own->x, own->y, own->width, own->height);
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> above;
+    for (const xcb_window_t* child = self + 1; child != end; ++child) {
+        above.emplace_back(xcb_get_window_attributes(connection, *child),
+                           xcb_get_geometry(connection, *child));
+    }
+    bool covered = false;
+    for (const auto& [attributesCookie, geometryCookie] : above) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, void (*)(void*)> attributes(
+            xcb_get_window_attributes_reply(connection, attributesCookie, nullptr), std::free);
+        const Geometry geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr),
+                                std::free);
+        covered =
+            covered || (attributes && geometry && !attributes->override_redirect &&
+                        attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                        area.intersects(QRect(geometry->x, geometry->y,
+                                              geometry->width + 2 * geometry->border_width,
+                                              geometry->height + 2 * geometry->border_width)));
+    }
+    return covered;
+}
+
+// Tells the windows it watches that a window in the manager's care came
+// over them, from the X server's visibility events.
+class TCoveringWatch : public QAbstractNativeEventFilter {
+public:
+    static TCoveringWatch& Instance() {
+        static TCoveringWatch watch;
+        return watch;
+    }
+    void Watch(QWidget* window, std::function<void()> covered) {
+        std::erase_if(FWatched, [window](const TWatched& watched) {
+            return !watched.Window || watched.Window == window;
+        });
+        FWatched.push_back({window, std::move(covered)});
+        if (!FInstalled) {
+            qGuiApp->installNativeEventFilter(this);
+            FInstalled = true;
+        }
+    }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) {
+            return false;
+        }
+        const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        if (visibility->state == XCB_VISIBILITY_UNOBSCURED) {
+            return false;
+        }
+        for (const TWatched& watched : FWatched) {
+            xcb_connection_t* connection = watched.Window ? Connection(watched.Window) : nullptr;
+            if (connection && NativeId(watched.Window) == visibility->window &&
+                CoveredByManagedWindow(connection, visibility->window)) {
+                watched.Covered();
+            }
+        }
+        return false;
+    }
+
+private:
+    struct TWatched {
+        QPointer<QWidget> Window;
+        std::function<void()> Covered;
+    };
+    std::vector<TWatched> FWatched;
+    bool FInstalled = false;
+};
 } // namespace
 
 void PreferNativeWindowSystem() {
@@ -232,36 +334,63 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     xcb_flush(connection);
 }
 
-bool WindowManagerResizesSmallWindows() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+std::optional<bool> ShownAsAsked(QWidget* window, const QRect& asked) {
+    xcb_connection_t* connection = Connection(window);
     if (!connection) {
-        return false;
+        return std::nullopt;
     }
-    // The window manager names itself on the window that the root's
-    // _NET_SUPPORTING_WM_CHECK leads to.
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    auto property = [connection](xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-        std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> reply(
-            xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, window, name, type, 0, 64), nullptr),
+    using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)>;
+    auto geometry = [connection](xcb_window_t id) {
+        return Geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr),
             std::free);
-        QByteArray value;
-        if (reply) {
-            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                               xcb_get_property_value_length(reply.get()));
-        }
-        return value;
     };
-    const QByteArray check =
-        property(root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != sizeof(xcb_window_t)) {
+    const xcb_window_t id = NativeId(window);
+    const Geometry own = geometry(id);
+    if (!own) {
+        return std::nullopt;
+    }
+    const std::optional<xcb_window_t> top = TopLevelAncestor(connection, id);
+    if (!top) {
+        return std::nullopt;
+    }
+    const xcb_window_t outer = *top;
+    const Geometry frame = outer == id ? Geometry(nullptr, std::free) : geometry(outer);
+    const xcb_get_geometry_reply_t* shown = frame ? frame.get() : own.get();
+    const qreal ratio = window->devicePixelRatioF();
+    const QSize size(qRound(asked.width() * ratio), qRound(asked.height() * ratio));
+    // A border of the X server's own (bspwm draws its border so), a frame
+    // bigger than the window (a title, a border) or of another place, or a
+    // size of the manager's choosing.
+    if (own->border_width != 0 || shown->border_width != 0 ||
+        QSize(own->width, own->height) != size || QSize(shown->width, shown->height) != size ||
+        !FrameExtents(connection, id).value_or(QMargins()).isNull()) {
         return false;
     }
-    xcb_window_t manager = XCB_WINDOW_NONE;
-    std::memcpy(&manager, check.constData(), sizeof manager);
-    return property(manager, Atom(connection, "_NET_WM_NAME"), Atom(connection, "UTF8_STRING")) ==
-           QByteArrayLiteral("i3");
+    if (frame && (own->x != 0 || own->y != 0)) {
+        return false;
+    }
+    return ServerFramePosition(window) == asked.topLeft();
+}
+
+void WatchCoveringWindows(QWidget* window, std::function<void()> covered) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection || !window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        return;
+    }
+    // The events Qt (6.4) asks for stay; the server keeps one mask per client.
+    const xcb_window_t id = NativeId(window);
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, void (*)(void*)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id),
+                                        nullptr),
+        std::free);
+    if (!attributes) {
+        return;
+    }
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    TCoveringWatch::Instance().Watch(window, std::move(covered));
 }
 
 void ActivateWindow(QWidget* window) {

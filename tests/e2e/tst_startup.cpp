@@ -18,11 +18,11 @@ private slots:
     void showsTheStripAndHaltsOnSigterm() {
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
 
         lumetta.Terminate();
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(lumetta.Process().exitCode(), 0);
         // A halt runs no close handler, so nothing is saved.
@@ -38,18 +38,18 @@ private slots:
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
         lumetta.SetEnvironment("SESSION_MANAGER", manager.Address());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(manager.RegisteredClients(), 1);
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(manager.RegisteredClients(), 1);
 
         manager.SaveYourselfForShutdown();
-        QTRY_COMPARE(manager.SavedClients(), 1);
+        DESKTOP_TRY_COMPARE(manager.SavedClients(), 1);
         QCOMPARE(manager.FailedSaves(), 0);
         // Consent given, the program still runs until the session ends.
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
 
         manager.Die();
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(lumetta.Process().exitCode(), 0);
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
@@ -74,7 +74,7 @@ private slots:
             auto server = std::make_unique<X11Session>();
             QVERIFY2(server->Error().isEmpty(), qPrintable(server->Error()));
             LumettaProcess lumetta(*server, home.path());
-            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
             server.reset();
             QVERIFY2(lumetta.WaitForExit(), "still running with its display gone");
             QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
@@ -87,10 +87,10 @@ private slots:
 
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
         if (madeAnew) {
             QVERIFY(lumetta.ChooseMenuItem(TStripMenu::OnTop));
-            QTRY_VERIFY2(
+            DESKTOP_TRY_VERIFY2(
                 lumetta.FindStripAgain() &&
                     !FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_ABOVE"),
                 qPrintable(QStringLiteral("running: %1, %2")

@@ -36,6 +36,7 @@ public:
         FBinary = path;
         FArguments = arguments;
     }
+    QString Binary() const { return FBinary; }
     // Folders the next Start shows the program read-only, even to root: each
     // is bound over itself read-only in the program's mount namespace.
     void SetReadOnlyFolders(const QStringList& folders) { FReadOnlyFolders = folders; }

@@ -29,6 +29,19 @@ private slots:
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
     }
 
+    // A start that ends before any window comes up: the wait for the window
+    // ends with the program, however busy the machine, and tells how it
+    // ended and what the program said.
+    void aStartThatEndsBeforeItsWindowSaysHow() {
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        lumetta.SetBinary(lumetta.Binary(), {"--no-such-option"});
+        QVERIFY(!lumetta.Start());
+        const QString seen = lumetta.Seen();
+        QVERIFY2(seen.startsWith("lumetta ended with exit code 2\n"), qPrintable(seen));
+        QVERIFY2(seen.contains("lumetta: unknown option '--no-such-option'"), qPrintable(seen));
+    }
+
     // A log-off under an X session manager: the program agrees to the
     // shutdown, and at the manager's "die" it halts as on SIGTERM, without
     // its close handler: nothing is saved.

@@ -3,21 +3,12 @@
 
 #include "BMPLabel.h"
 
-#include <QLocale>
-
 namespace {
 QAccessibleInterface* BitmapLabelFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(TBitmapLabel::staticMetaObject.className())) {
         return new TAccessibleBitmapLabel(static_cast<TBitmapLabel*>(object));
     }
     return nullptr;
-}
-
-// The figure as a number: the digits without their group separators.
-QVariant ValueOf(const QString& shown) {
-    bool ok = false;
-    const qlonglong value = QLocale::c().toLongLong(QString(shown).remove(QLatin1Char(',')), &ok);
-    return ok ? QVariant(value) : QVariant();
 }
 } // namespace
 
@@ -30,20 +21,6 @@ QString SpokenName(const TBitmapLabel* label, const QString& shown) {
                           : QStringLiteral("%1 %2 %3").arg(label->Hint(), shown, unit);
 }
 
-QString ShownCharacters(const TBitmapLabel* label, const QByteArray& caption) {
-    if (label->GlyphWidth() <= 0) {
-        return {};
-    }
-    const QByteArray bitmapString = label->BitmapString().toUtf8();
-    QByteArray shown;
-    for (const char c : caption) {
-        if (bitmapString.contains(c)) {
-            shown += c;
-        }
-    }
-    return QString::fromUtf8(shown);
-}
-
 TAccessibleBitmapLabel::TAccessibleBitmapLabel(TBitmapLabel* label)
     : QAccessibleWidget(label, QAccessible::StaticText) {}
 
@@ -52,7 +29,7 @@ TBitmapLabel* TAccessibleBitmapLabel::Label() const {
 }
 
 QString TAccessibleBitmapLabel::Shown() const {
-    return ShownCharacters(Label(), Label()->Caption().toUtf8());
+    return Label()->Shown();
 }
 
 void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
@@ -126,7 +103,7 @@ QString TAccessibleBitmapLabel::attributes(int offset, int* startOffset, int* en
 }
 
 QVariant TAccessibleBitmapLabel::currentValue() const {
-    return ValueOf(Shown());
+    return Label()->Figure();
 }
 
 void InstallAccessibleBitmapLabels() {
@@ -135,20 +112,4 @@ void InstallAccessibleBitmapLabels() {
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-void NotifyCaptionChanged(TBitmapLabel* label, const QByteArray& oldCaption) {
-    const QString was = ShownCharacters(label, oldCaption);
-    const QString is = ShownCharacters(label, label->Caption().toUtf8());
-    if (was == is) {
-        return;
-    }
-    QAccessibleTextUpdateEvent text(label, 0, was, is);
-    QAccessible::updateAccessibility(&text);
-    QAccessibleValueChangeEvent value(label, ValueOf(is));
-    QAccessible::updateAccessibility(&value);
-    // The name carries the figure: a screen reader says the new name of the
-    // object that has the focus (Orca does), and of no other.
-    QAccessibleEvent name(label, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QAccessibleWidget>
-#include <QByteArray>
 #include <QString>
 
 class TBitmapLabel;
@@ -54,14 +53,5 @@ private:
 // The name a screen reader says for label while it shows these characters.
 QString SpokenName(const TBitmapLabel* label, const QString& shown);
 
-// The characters of caption that label draws with its glyphs: none while it
-// has no glyph cell.
-QString ShownCharacters(const TBitmapLabel* label, const QByteArray& caption);
-
 // Has Qt's accessibility make a TAccessibleBitmapLabel for every digit label.
 void InstallAccessibleBitmapLabels();
-
-// Tells a listening screen reader that label's figure changed from what
-// oldCaption showed. Call it only while QAccessible::isActive(): nobody
-// listens otherwise, and the steady state pays nothing.
-void NotifyCaptionChanged(TBitmapLabel* label, const QByteArray& oldCaption);

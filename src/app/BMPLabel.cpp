@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "BMPLabel.h"
 
-#include "AccessibleBitmapLabel.h"
 #include "graphics/Canvas.h"
 
 #include <QAccessible>
+#include <QLocale>
 #include <utility>
 
 TBitmapLabel::TBitmapLabel(QWidget* owner)
@@ -58,7 +58,7 @@ void TBitmapLabel::SetCaption(const QString& Value) {
     const QByteArray old = std::exchange(FCaption, bytes);
     // Told before the drawing, which may end this call early.
     if (QAccessible::isActive()) {
-        NotifyCaptionChanged(this, old);
+        TellCaptionChanged(old);
     }
     // The steady state of a monitor: a figure that changes some digits but
     // not its width. Only the cells that changed are drawn, at once: copied
@@ -79,6 +79,43 @@ void TBitmapLabel::SetCaption(const QString& Value) {
     if (!PaintNow(cells)) {
         Invalidate();
     }
+}
+
+QString TBitmapLabel::ShownCharacters(const QByteArray& caption) const {
+    if (FGlyphWidth <= 0) {
+        return {};
+    }
+    QByteArray shown;
+    for (const char c : caption) {
+        if (FBitmapString.contains(c)) {
+            shown += c;
+        }
+    }
+    return QString::fromUtf8(shown);
+}
+
+QVariant TBitmapLabel::Figure() const {
+    bool ok = false;
+    const qlonglong value = QLocale::c().toLongLong(Shown().remove(QLatin1Char(',')), &ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+void TBitmapLabel::TellCaptionChanged(const QByteArray& oldCaption) {
+    const QString was = ShownCharacters(oldCaption);
+    const QString is = Shown();
+    if (was == is) {
+        return;
+    }
+    // Raised on the label itself: whichever interface Qt's accessibility
+    // made for it answers what the label shows now.
+    QAccessibleTextUpdateEvent text(this, 0, was, is);
+    QAccessible::updateAccessibility(&text);
+    QAccessibleValueChangeEvent value(this, Figure());
+    QAccessible::updateAccessibility(&value);
+    // The name carries the figure: a screen reader says the new name of the
+    // object that has the focus (Orca does), and of no other.
+    QAccessibleEvent name(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&name);
 }
 
 std::optional<TBitmapLabel::TCellCopies>

@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QString>
 #include <QVarLengthArray>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -55,11 +56,23 @@ public:
     int GlyphWidth() const { return FGlyphWidth; }
     int GlyphHeight() const { return FGlyphHeight; }
 
+    // The characters of the caption that the glyphs draw: none while the
+    // label has no glyph cell, so a failure text shows nothing.
+    QString Shown() const { return ShownCharacters(FCaption); }
+    // What the label shows as a number, without its group separators
+    // ("1,048,576" is 1048576); nothing when it shows no whole number.
+    QVariant Figure() const;
+
 protected:
     void Paint() override;
 
 private:
     void UpdateGlyphMetrics();
+    QString ShownCharacters(const QByteArray& caption) const;
+    // Tells a listening screen reader, through Qt's accessibility events on
+    // this label, that its text, value and name changed from what oldCaption
+    // showed.
+    void TellCaptionChanged(const QByteArray& oldCaption);
     // The cells whose glyph differs between oldCaption and the caption, each
     // with its glyph's cell in the strip, when both rows have as many glyphs
     // and the label already has the row's size; nothing when the label must

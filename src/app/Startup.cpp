@@ -5,6 +5,7 @@
 #include "ProgramIcon.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "forms/AccessibleForm.h"
 #include "forms/Application.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ bool StartUp() {
     UOption::Reg = std::make_unique<TRegistry>();
     try {
         QApplication::setWindowIcon(ProgramIcon());
+        InstallAccessibleForms();
         InstallAccessibleBitmapLabels();
         Application->CreateForm(FMain);
         Application->CreateForm(FOption);

@@ -34,7 +34,7 @@ AccessibilityBus::AccessibilityBus(const X11Session& session) : FSession(session
             FAddress += QString::fromUtf8(FBus->readAllStandardOutput());
             return FBus->state() == QProcess::NotRunning || FAddress.contains('\n');
         },
-        30000);
+        HangGuardMs());
     FAddress = FAddress.trimmed();
     if (FAddress.isEmpty()) {
         FError = QStringLiteral("dbus-daemon did not start: %1")
@@ -52,7 +52,13 @@ AccessibilityBus::AccessibilityBus(const X11Session& session) : FSession(session
     FLauncher->start(Launcher, {"--launch-immediately"});
     const QStringList hasLauncher{"--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                                   "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"};
-    if (!WaitUntil([&] { return Ask(hasLauncher, "boolean true"); }, 30000)) {
+    if (!WaitUntil(
+            [&] {
+                return FLauncher->state() == QProcess::NotRunning ||
+                       Ask(hasLauncher, "boolean true");
+            },
+            HangGuardMs()) ||
+        FLauncher->state() == QProcess::NotRunning) {
         FError = QStringLiteral("at-spi-bus-launcher did not come up on the session bus");
         Stop();
         return;
@@ -132,7 +138,7 @@ std::unique_ptr<QProcess> AccessibilityBus::Listen(const QStringList& arguments)
             said = client->peek(1024);
             return client->state() == QProcess::NotRunning || said.startsWith("ready\n");
         },
-        60000);
+        HangGuardMs());
     if (said.startsWith("ready\n")) {
         client->readLine();
     }

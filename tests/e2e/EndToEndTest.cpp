@@ -46,7 +46,7 @@ void EndToEndTest::Start(const QByteArray& hive, const QString& procFixture) {
     if (!hive.isEmpty()) {
         QVERIFY(WriteFileBytes(FLumetta->HivePath(), hive));
     }
-    QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
+    QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Seen()));
 }
 
 void EndToEndTest::CloseThroughMenu() {
@@ -55,7 +55,7 @@ void EndToEndTest::CloseThroughMenu() {
 }
 
 void EndToEndTest::ExpectExitCodeZero(LumettaProcess& lumetta) const {
-    QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
+    QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
     QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(lumetta.Process().exitCode(), 0);
 }
@@ -88,6 +88,6 @@ QImage EndToEndTest::Strip() const {
     return FSession->Screenshot().copy(FLumetta->Rect());
 }
 
-QString EndToEndTest::ErrorBox() const {
-    return FSession->FindWindow(QStringLiteral("Lumetta"));
+QString EndToEndTest::ErrorBox(LumettaProcess* lumetta) const {
+    return (lumetta ? lumetta : FLumetta.get())->WaitForWindow(QStringLiteral("Lumetta"));
 }

@@ -59,9 +59,10 @@ protected:
     void MoveMouse(QPoint to) const;
     // What shows of the strip on the screen.
     QImage Strip() const;
-    // The program's message box, once it is on the screen: the application's
-    // title as caption; empty after the timeout.
-    QString ErrorBox() const;
+    // The message box of this program (the test's by default), once it is on
+    // the screen: the application's title as caption; empty when the program
+    // ended first.
+    QString ErrorBox(LumettaProcess* lumetta = nullptr) const;
 
     DesktopSessions FSessions;
     X11Session* FSession = nullptr;

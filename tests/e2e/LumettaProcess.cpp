@@ -3,7 +3,6 @@
 
 #include "support/WaitUntil.h"
 
-#include <QDeadlineTimer>
 #include <QtTest>
 
 LumettaProcess::LumettaProcess(const X11Session& session, const QString& home)
@@ -69,15 +68,66 @@ bool LumettaProcess::Launch(const QString& procFixture) {
                                    "sh", procFixture, FBinary} +
                            FReadOnlyFolders);
     }
-    return FProcess.waitForStarted(10000);
+    if (!FProcess.waitForStarted(HangGuardMs())) {
+        FSeen = QStringLiteral("lumetta did not start: %1").arg(FProcess.errorString());
+        return false;
+    }
+    return true;
 }
 
 bool LumettaProcess::Start(const QString& procFixture) {
     if (!Launch(procFixture)) {
         return false;
     }
-    FWindowId = FSession.FindWindowOfPid(FProcess.processId());
-    return !FWindowId.isEmpty();
+    return WaitWhileRunning([this] {
+        FWindowId = FSession.VisibleWindowsOfPid(FProcess.processId()).value(0);
+        return !FWindowId.isEmpty();
+    });
+}
+
+bool LumettaProcess::WaitWhileRunning(const std::function<bool()>& ready) {
+    bool isReady = false;
+    WaitUntil(
+        [&] {
+            isReady = ready();
+            return isReady || FProcess.state() == QProcess::NotRunning;
+        },
+        HangGuardMs());
+    if (!isReady) {
+        FSeen = Situation();
+    }
+    return isReady;
+}
+
+QString LumettaProcess::Situation() {
+    FOutput += QString::fromUtf8(FProcess.readAll());
+    QString seen;
+    if (FProcess.state() == QProcess::NotRunning) {
+        seen = FProcess.exitStatus() == QProcess::CrashExit
+                   ? QStringLiteral("lumetta crashed: %1").arg(FProcess.errorString())
+                   : QStringLiteral("lumetta ended with exit code %1").arg(FProcess.exitCode());
+    } else {
+        seen = QStringLiteral("lumetta still runs; its windows:");
+        const QStringList ids =
+            FSession.Tool("xdotool", {"search", "--pid", QString::number(FProcess.processId())})
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString& id : ids) {
+            const QRect rect = FSession.WindowRect(id);
+            seen += QStringLiteral("\n  %1 \"%2\" %3x%4 at %5,%6, %7, state %8")
+                        .arg(id, FSession.WindowName(id))
+                        .arg(rect.width())
+                        .arg(rect.height())
+                        .arg(rect.x())
+                        .arg(rect.y())
+                        .arg(FSession.WindowShown(id) ? QStringLiteral("shown")
+                                                      : QStringLiteral("not shown"),
+                             FSession.NetWmState(id).join(' '));
+        }
+        if (ids.isEmpty()) {
+            seen += QStringLiteral(" none");
+        }
+    }
+    return seen + QStringLiteral("\nits output:\n") + FOutput;
 }
 
 bool LumettaProcess::FindStripAgain() {
@@ -94,10 +144,10 @@ bool LumettaProcess::FindStripAgain() {
     return false;
 }
 
-bool LumettaProcess::WaitForSettledStrip(int timeoutMs) {
+bool LumettaProcess::WaitForSettledStrip() {
     const bool unmanaged = X11Session::OverrulesBorderlessWindows(FSession.Desktop());
-    return WaitUntil([&] { return FindStripAgain() && FSession.Unmanaged(FWindowId) == unmanaged; },
-                     timeoutMs);
+    return WaitWhileRunning(
+        [&] { return FindStripAgain() && FSession.Unmanaged(FWindowId) == unmanaged; });
 }
 
 QString LumettaProcess::HivePath() const {
@@ -109,12 +159,9 @@ QString LumettaProcess::Output() const {
 }
 
 bool LumettaProcess::WaitForExit(int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (FProcess.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(50);
+    if (!WaitUntil([this] { return FProcess.state() == QProcess::NotRunning; }, timeoutMs)) {
+        FSeen = Situation();
+        return false;
     }
     return true;
 }
@@ -132,25 +179,32 @@ bool LumettaProcess::RunInMountNamespace(const QStringList& command) const {
            tool.exitCode() == 0;
 }
 
-bool LumettaProcess::WaitForStrip(int timeoutMs) {
-    return WaitUntil([this] { return FindStripAgain(); }, timeoutMs);
+bool LumettaProcess::WaitForStrip() {
+    return WaitWhileRunning([this] { return FindStripAgain(); });
 }
 
-QString LumettaProcess::MenuWindow(int timeoutMs) const {
+QString LumettaProcess::WaitForWindow(const QString& name) {
+    QString id;
+    WaitWhileRunning([&] {
+        id = FSession.FindWindow(name, 0);
+        return !id.isEmpty();
+    });
+    return id;
+}
+
+QString LumettaProcess::MenuWindow() {
     QString menu;
-    WaitUntil(
-        [&] {
-            for (const QString& id : FSession.VisibleWindowsOfPid(FProcess.processId())) {
-                // A window of its own that the window manager leaves alone, and
-                // not the hint that hovering shows.
-                if (id != FWindowId && FSession.Unmanaged(id) &&
-                    !FSession.Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
-                    menu = id;
-                }
+    WaitWhileRunning([&] {
+        for (const QString& id : FSession.VisibleWindowsOfPid(FProcess.processId())) {
+            // A window of its own that the window manager leaves alone, and
+            // not the hint that hovering shows.
+            if (id != FWindowId && FSession.Unmanaged(id) &&
+                !FSession.Property(id, "_NET_WM_WINDOW_TYPE").contains("TOOLTIP")) {
+                menu = id;
             }
-            return !menu.isEmpty();
-        },
-        timeoutMs);
+        }
+        return !menu.isEmpty();
+    });
     return menu;
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include "X11Session.h"
+#include "support/WaitUntil.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The items of the strip's menu, in the menu's order.
 enum class TStripMenu { Options, OnTop, Close };
@@ -34,12 +36,14 @@ public:
         FBinary = path;
         FArguments = arguments;
     }
+    QString Binary() const { return FBinary; }
     // Folders the next Start shows the program read-only, even to root: each
     // is bound over itself read-only in the program's mount namespace.
     void SetReadOnlyFolders(const QStringList& folders) { FReadOnlyFolders = folders; }
     // procFixture: a folder with stat and meminfo, or empty for the real /proc.
     // Parks the pointer first, then waits for the program's first window,
-    // normally the strip.
+    // normally the strip, for as long as the program runs; false when it
+    // ended first, with Seen saying how.
     bool Start(const QString& procFixture = QString());
     // Starts the program without waiting for any window: for starts that
     // show a box first, or never show the strip.
@@ -56,15 +60,25 @@ public:
     QString HivePath() const;
     // Finds the strip again after its window was made anew; false when none.
     bool FindStripAgain();
-    // Waits until the strip is on the screen and takes it as the window.
-    bool WaitForStrip(int timeoutMs = 10000);
+    // Waits until the strip is on the screen and takes it as the window, for
+    // as long as the program runs.
+    bool WaitForStrip();
     // Waits until the strip is where it settles once the window manager has
     // answered, and takes it as the window: outside the manager's care in a
     // window of its own where the manager overrules a borderless window
-    // (X11Session::OverrulesBorderlessWindows), in the manager's elsewhere.
-    bool WaitForSettledStrip(int timeoutMs = 20000);
-    // The process's visible popup menu, once it is there; empty after the timeout.
-    QString MenuWindow(int timeoutMs = 5000) const;
+    // (X11Session::OverrulesBorderlessWindows), in the manager's elsewhere;
+    // for as long as the program runs.
+    bool WaitForSettledStrip();
+    // The visible window of this name, once it is on the screen, waited for
+    // as long as the program runs; empty when it ended first.
+    QString WaitForWindow(const QString& name);
+    // What the last of these waits saw when it gave up: the program's end,
+    // with its exit code, or the windows it still had at the hang guard;
+    // then its output.
+    QString Seen() const { return FSeen; }
+    // The process's visible popup menu, once it is there; empty when the
+    // program ended first.
+    QString MenuWindow();
     // Right-clicks the strip where it shows plain background; the menu's
     // window, or empty when none opened.
     QString OpenMenu();
@@ -87,16 +101,24 @@ public:
     QProcess& Process() { return FProcess; }
     QString Output() const;
 
-    // Waits for the process to end; false on timeout.
-    bool WaitForExit(int timeoutMs = 10000);
+    // Waits for the process to end; false on timeout, with Seen saying what
+    // was there then.
+    bool WaitForExit(int timeoutMs = HangGuardMs());
     void Terminate();
 
 private:
+    // Waits until ready or until the program ends, the hang guard at most;
+    // false, with what was seen, when it was not ready.
+    bool WaitWhileRunning(const std::function<bool()>& ready);
+    // The program's end or its windows, and its output so far.
+    QString Situation();
+
     const X11Session& FSession;
     QString FHome;
     QProcess FProcess;
     QString FWindowId;
     QString FOutput;
+    QString FSeen;
     QProcessEnvironment FExtraEnvironment;
     QStringList FReadOnlyFolders;
     QString FBinary;

@@ -90,7 +90,7 @@ OrcaScreenReader::OrcaScreenReader(const AccessibilityBus& bus) {
     const QString socket = home.filePath("runtime/speech-dispatcher/speechd.sock");
     if (!WaitUntil(
             [&] { return FSpeech->state() == QProcess::NotRunning || QFile::exists(socket); },
-            30000) ||
+            HangGuardMs()) ||
         FSpeech->state() == QProcess::NotRunning) {
         FError = QStringLiteral("speech-dispatcher did not start: %1")
                      .arg(QString::fromUtf8(FSpeech->readAll().right(2000)));

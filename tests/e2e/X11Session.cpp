@@ -228,7 +228,7 @@ bool X11Session::StartBus() {
             address += QString::fromUtf8(FBus->readAllStandardOutput());
             return FBus->state() == QProcess::NotRunning || address.contains('\n');
         },
-        30000);
+        HangGuardMs());
     if (!address.contains('\n')) {
         FError = QStringLiteral("dbus-daemon did not start: %1")
                      .arg(QString::fromUtf8(FBus->readAllStandardError()));
@@ -274,7 +274,7 @@ bool X11Session::StartOn(int number) {
     FWindowManager->setProcessEnvironment(env);
     const QStringList command = ManagerCommand(FDesktop);
     FWindowManager->start(command.first(), command.mid(1));
-    return WaitForWindowManager(*FWindowManager, 30000);
+    return WaitForWindowManager(*FWindowManager, HangGuardMs());
 }
 
 bool X11Session::PrepareManagerHome(QProcessEnvironment& env) {
@@ -396,7 +396,7 @@ bool X11Session::StartServer() {
             return FServer->state() == QProcess::NotRunning ||
                    !Tool("xdpyinfo", {}, 5000).isEmpty();
         },
-        30000);
+        HangGuardMs());
     if (!serverUp || FServer->state() != QProcess::Running) {
         FError = QStringLiteral("%1 did not start on %2").arg(program, FDisplay);
         return false;
@@ -475,7 +475,7 @@ bool X11Session::StartWeston() {
             }
             return FWindowManager->state() == QProcess::NotRunning || !FDisplay.isEmpty();
         },
-        30000);
+        HangGuardMs());
     if (!up || FDisplay.isEmpty()) {
         QFile file(log);
         (void)file.open(QIODevice::ReadOnly);
@@ -485,7 +485,7 @@ bool X11Session::StartWeston() {
     }
     // The first X client starts XWayland; Weston's window manager is up once
     // it names itself on the root window.
-    return WaitForWindowManager(*FWindowManager, 60000);
+    return WaitForWindowManager(*FWindowManager, HangGuardMs());
 }
 
 bool X11Session::StartWaylandSession() {
@@ -559,7 +559,7 @@ bool X11Session::StartWaylandSession() {
             }
             return FWindowManager->state() == QProcess::NotRunning || !sessionEnvironment.isEmpty();
         },
-        60000);
+        HangGuardMs());
     auto variable = [&](const QString& name) {
         const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
                                       QRegularExpression::MultilineOption);
@@ -572,7 +572,7 @@ bool X11Session::StartWaylandSession() {
                      .arg(FDesktop, QString::fromUtf8(FWindowManager->readAll()));
         return false;
     }
-    return WaitForWindowManager(*FWindowManager, 60000);
+    return WaitForWindowManager(*FWindowManager, HangGuardMs());
 }
 
 bool X11Session::StartSway() {

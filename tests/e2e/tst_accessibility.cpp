@@ -55,8 +55,8 @@ class TestAccessibility : public QObject {
         for (const auto& [name, value] : locale) {
             FLumetta->SetEnvironment(name, value);
         }
-        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Output()));
-        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        QVERIFY2(FLumetta->Start(procFixture), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
     // The program as the registry shows it, once its strip is there.
@@ -155,11 +155,12 @@ private slots:
         QVERIFY2(!usage.isNull() && !free.isNull(), "the figures are not found by their names");
         QCOMPARE(usage.toObject().value("text").toString(), QStringLiteral("25"));
         QCOMPARE(usage.toObject().value("value").toDouble(), 25.0);
-        QTRY_COMPARE(FindAccessibleNamedFrom(FBus->Read({"tree", "lumetta"}), "label", freeHint)
-                         .toObject()
-                         .value("text")
-                         .toString(),
-                     QStringLiteral("1,048,576"));
+        DESKTOP_TRY_COMPARE(
+            FindAccessibleNamedFrom(FBus->Read({"tree", "lumetta"}), "label", freeHint)
+                .toObject()
+                .value("text")
+                .toString(),
+            QStringLiteral("1,048,576"));
         QCOMPARE(FindAccessible(FBus->Read({"tree", "lumetta"}), "label", freeName)
                      .toObject()
                      .value("value")
@@ -198,8 +199,9 @@ private slots:
         CHECKED(CheckMenu(OpenedMenu(), Japanese, true));
 
         QVERIFY(FLumetta->ChooseMenuItem(1));
-        QTRY_VERIFY(!FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
-        QVERIFY(FLumetta->WaitForStrip());
+        DESKTOP_TRY_VERIFY(
+            !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        QVERIFY2(FLumetta->WaitForStrip(), qPrintable(FLumetta->Seen()));
         CHECKED(CheckMenu(OpenedMenu(), Japanese, false));
     }
 
@@ -240,8 +242,8 @@ private slots:
         CHECKED(CheckMenu(OpenedMenu(), English, true));
 
         QVERIFY(FLumetta->ChooseMenuItem(0));
-        const QString dialogWindow = FSession->FindWindow(DialogCaption);
-        QVERIFY(!dialogWindow.isEmpty());
+        const QString dialogWindow = FLumetta->WaitForWindow(DialogCaption);
+        QVERIFY2(!dialogWindow.isEmpty(), qPrintable(FLumetta->Seen()));
         // Fixed in size with a close box only: the window manager is asked for
         // no minimise and no maximise (Motif's functions: move, resize, close),
         // and openbox offers no maximising. (It keeps minimising for every

@@ -8,6 +8,7 @@
 #include "X11Session.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,9 +88,9 @@ private slots:
         const X11Session& session = *started;
         const QString strip = session.FindWindow("lumetta", 20000);
         QVERIFY2(!strip.isEmpty(), autostart.readAll().constData());
-        QTRY_COMPARE(session.WindowRect(strip), QRect(100, 50, 210, 18));
-        QTRY_VERIFY(session.NetWmState(strip).contains("_NET_WM_STATE_ABOVE"));
-        QTRY_VERIFY(session.NetWmState(strip).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        DESKTOP_TRY_COMPARE(session.WindowRect(strip), QRect(100, 50, 210, 18));
+        DESKTOP_TRY_VERIFY(session.NetWmState(strip).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(session.NetWmState(strip).contains("_NET_WM_STATE_SKIP_TASKBAR"));
         QCOMPARE(session.FrameRect(strip), session.WindowRect(strip));
 
         QVERIFY(session.RequestClose({strip}));

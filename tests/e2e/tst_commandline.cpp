@@ -177,10 +177,10 @@ private slots:
         LumettaProcess lumetta(session, home.path());
         lumetta.SetEnvironment("DISPLAY", FreeDisplay());
         lumetta.SetBinary(LUMETTA_BINARY, {"-display", session.Display(), "-style", "Fusion"});
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
         lumetta.Terminate();
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitCode(), 0);
     }
 };

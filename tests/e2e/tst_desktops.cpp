@@ -47,8 +47,9 @@ class TestDesktops : public EndToEndTest {
         CHECKED(Start(stored ? HiveAt(*stored, onTop) : QByteArray()));
         // Where the window manager did not show it as asked, the strip comes
         // back in a window of its own outside the manager's care.
-        QVERIFY(FLumetta->WaitForSettledStrip());
-        QTRY_COMPARE(FLumetta->Rect(), QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
+        QVERIFY2(FLumetta->WaitForSettledStrip(), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(),
+                            QRect(stored.value_or(QPoint(320, 320)), QSize(210, 18)));
     }
 
     bool HasState(const QString& atom) const {
@@ -58,11 +59,11 @@ class TestDesktops : public EndToEndTest {
     // Borderless, 210 by 18 at the place, off the taskbar and pager, and on
     // top or not; the strip may have been made anew since the last look.
     void VerifyStrip(QPoint place, bool onTop) {
-        QTRY_VERIFY(FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop);
-        QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
-        QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_PAGER"));
-        QTRY_COMPARE(FLumetta->Rect(), QRect(place, QSize(210, 18)));
-        QTRY_COMPARE(FSession->FrameRect(FLumetta->WindowId()), FLumetta->Rect());
+        DESKTOP_TRY_VERIFY(FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop);
+        DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
+        DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_PAGER"));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(place, QSize(210, 18)));
+        DESKTOP_TRY_COMPARE(FSession->FrameRect(FLumetta->WindowId()), FLumetta->Rect());
         QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
         // In the manager's care where the manager shows it as it asks.
         QFETCH_GLOBAL(QString, desktop);
@@ -74,9 +75,9 @@ class TestDesktops : public EndToEndTest {
     // of the keyboard's way would reach the dialog, and waits for its focus.
     void OpenOptions(QString& dialog) {
         QVERIFY(FLumetta->ClickMenuItem(TStripMenu::Options));
-        dialog = FSession->FindWindow(DialogCaption);
-        QVERIFY(!dialog.isEmpty());
-        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+        dialog = FLumetta->WaitForWindow(DialogCaption);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), dialog);
     }
 
     // Letters for the dialog's interval, applied: the error box, with the focus.
@@ -84,9 +85,9 @@ class TestDesktops : public EndToEndTest {
         Xdotool({"key", "--delay", "50", "ctrl+a", "BackSpace"});
         Xdotool({"type", "--delay", "30", "abc"});
         Xdotool({"key", "Return"});
-        box = FSession->FindWindow(BoxCaption);
-        QVERIFY2(!box.isEmpty(), "no message box came up");
-        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        box = FLumetta->WaitForWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), qPrintable("no message box came up: " + FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), box);
     }
 
     // Drags the strip by a point of it with a mouse button, in steps.
@@ -109,7 +110,7 @@ class TestDesktops : public EndToEndTest {
             const QPoint place = frame.center() - QPoint(105, 9);
             Xdotool({"windowmove", FLumetta->WindowId(), QString::number(place.x()),
                      QString::number(place.y())});
-            QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+            DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), place);
         }
         QFETCH_GLOBAL(QString, desktop);
         if (desktop == QLatin1String("fluxbox")) {
@@ -118,7 +119,7 @@ class TestDesktops : public EndToEndTest {
                          "whatever the transient's own on-top state",
                          Abort);
         }
-        QTRY_VERIFY(FSession->StackedAbove(window, FLumetta->WindowId()));
+        DESKTOP_TRY_VERIFY(FSession->StackedAbove(window, FLumetta->WindowId()));
         auto stripShows = [&] {
             const QImage shown = FSession->Screenshot().copy(FLumetta->Rect());
             for (int y = 0; y < shown.height(); ++y) {
@@ -130,7 +131,7 @@ class TestDesktops : public EndToEndTest {
             }
             return false;
         };
-        QTRY_VERIFY(!stripShows());
+        DESKTOP_TRY_VERIFY(!stripShows());
         QVERIFY(FSession->WindowShown(window));
     }
 
@@ -206,15 +207,15 @@ private slots:
         // xlogo names no process on its window, only itself.
         const QString otherId = FSession->FindWindow("xlogo");
         QVERIFY(!otherId.isEmpty());
-        QTRY_VERIFY(FSession->FrameRect(otherId).intersects(QRect(100, 50, 210, 18)));
+        DESKTOP_TRY_VERIFY(FSession->FrameRect(otherId).intersects(QRect(100, 50, 210, 18)));
         Xdotool({"windowactivate", otherId});
-        QTRY_COMPARE(FSession->ActiveWindow(), otherId);
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), otherId);
         if (FSession->StacksAsTheXServer()) {
-            QTRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
+            DESKTOP_TRY_VERIFY(FSession->StackedAbove(FLumetta->WindowId(), otherId));
         }
         // What the person sees: the strip's blue ground at its right end.
         if (FSession->ShowsTheScreen()) {
-            QTRY_COMPARE(FSession->ScreenAsShown().pixel(100 + 209, 50), Blue);
+            DESKTOP_TRY_COMPARE(FSession->ScreenAsShown().pixel(100 + 209, 50), Blue);
         }
         CHECKED(VerifyStrip(QPoint(100, 50), true));
     }
@@ -240,24 +241,25 @@ private slots:
         CHECKED(VerifyInFrontOfTheStrip(box));
         Xdotool({"windowactivate", "--sync", box});
         Xdotool({"key", "Return"});
-        QTRY_VERIFY(!FSession->WindowShown(box));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(box));
 
         // 参照 opens the chooser, over the strip where the dialog is under it.
         Xdotool({"windowactivate", "--sync", dialog});
         MoveMouse(FSession->WindowRect(dialog).topLeft() + QPoint(176 + 36, 112 + 12));
         Xdotool({"click", "1"});
-        const QString chooser = FSession->FindWindow(ChooserCaption);
-        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
-        QTRY_COMPARE(FSession->ActiveWindow(), chooser);
+        const QString chooser = FLumetta->WaitForWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(),
+                 qPrintable("the file chooser did not come up: " + FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), chooser);
         CHECKED(VerifyInFrontOfTheStrip(chooser));
         Xdotool({"key", "Escape"});
-        QTRY_VERIFY(!FSession->WindowShown(chooser));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(chooser));
     }
 
     void leftDragMovesTheStripAndCloseStoresThePlace() {
         CHECKED(StartLumetta());
         Drag(1, QPoint(200, 9), QPoint(-220, -270));
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(100, 50));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(100, 50));
         CHECKED(VerifyStrip(QPoint(100, 50), true));
         CHECKED(CloseThroughMenu());
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
@@ -294,12 +296,12 @@ private slots:
             QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
             onTop = !onTop;
             CHECKED(VerifyStrip(place, onTop));
-            QTRY_COMPARE(otherStates(), others);
+            DESKTOP_TRY_COMPARE(otherStates(), others);
 
             const QPoint by = run % 2 == 0 ? QPoint(30, 20) : QPoint(-50, 10);
             Drag(1, QPoint(200, 9), by);
             place += by;
-            QTRY_COMPARE(FLumetta->Rect().topLeft(), place);
+            DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), place);
             CHECKED(CloseThroughMenu());
             const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
             using namespace SettingsFile;
@@ -313,12 +315,13 @@ private slots:
     void rightDragMovesThenOpensTheMenuAtTheRelease() {
         CHECKED(StartLumetta());
         Drag(3, QPoint(5, 5), QPoint(-80, 60));
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 - 80, 320 + 60));
         const QString menu = FLumetta->MenuWindow();
         QVERIFY(!menu.isEmpty());
-        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320 - 80 + 5, 320 + 60 + 5));
+        DESKTOP_TRY_COMPARE(FSession->WindowRect(menu).topLeft(),
+                            QPoint(320 - 80 + 5, 320 + 60 + 5));
         Xdotool({"key", "Escape"});
-        QTRY_VERIFY(!FSession->WindowShown(menu));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(menu));
     }
 
     // The dialog opens under the strip with the focus; an error box comes in
@@ -333,21 +336,21 @@ private slots:
         // gravity, and sway floats every dialog in the screen's middle.
         QFETCH_GLOBAL(QString, desktop);
         if (desktop == QLatin1String("herbstluftwm")) {
-            QTRY_COMPARE(FSession->WindowRect(dialog).topLeft(), QPoint(320, 338));
+            DESKTOP_TRY_COMPARE(FSession->WindowRect(dialog).topLeft(), QPoint(320, 338));
         } else if (desktop == QLatin1String("sway")) {
-            QTRY_COMPARE(FSession->FrameRect(dialog).center().x(),
-                         FSession->WindowRect("root").center().x());
+            DESKTOP_TRY_COMPARE(FSession->FrameRect(dialog).center().x(),
+                                FSession->WindowRect("root").center().x());
         } else {
-            QTRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
+            DESKTOP_TRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
         }
         QCOMPARE(FSession->WindowRect(dialog).size(), QSize(268, 152));
 
         QString box;
         CHECKED(ShowIntervalError(box));
-        QTRY_VERIFY(FSession->StackedAbove(box, dialog));
+        DESKTOP_TRY_VERIFY(FSession->StackedAbove(box, dialog));
         Xdotool({"key", "Return"});
-        QTRY_VERIFY(!FSession->WindowShown(box));
-        QTRY_COMPARE(FSession->ActiveWindow(), dialog);
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(box));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), dialog);
         QVERIFY(FSession->WindowShown(dialog));
         // The strip kept its state while the dialog and the box came and went.
         CHECKED(VerifyStrip(QPoint(320, 320), true));

@@ -207,8 +207,8 @@ private slots:
         QTemporaryDir home;
         LumettaProcess lumetta(session, home.path());
         lumetta.SetBinary(program, command.mid(1));
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
     }
 
     // The file chooser of the installed program opens among the installed
@@ -221,30 +221,31 @@ private slots:
         QTemporaryDir home;
         LumettaProcess lumetta(session, home.path());
         lumetta.SetBinary(Installed("bin/lumetta"));
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
 
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Options));
-        const QString dialog = session.FindWindow(DialogCaption);
-        QVERIFY(!dialog.isEmpty());
-        QTRY_COMPARE(session.ActiveWindow(), dialog);
+        const QString dialog = lumetta.WaitForWindow(DialogCaption);
+        QVERIFY2(!dialog.isEmpty(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(session.ActiveWindow(), dialog);
         const QPoint browse = session.WindowRect(dialog).topLeft() + QPoint(176 + 36, 112 + 12);
         session.Tool("xdotool",
                      {"mousemove", QString::number(browse.x()), QString::number(browse.y())});
         session.Tool("xdotool", {"click", "1"});
-        const QString chooser = session.FindWindow(ChooserCaption);
-        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
-        QTRY_COMPARE(session.ActiveWindow(), chooser);
+        const QString chooser = lumetta.WaitForWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(),
+                 qPrintable("the file chooser did not come up: " + lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(session.ActiveWindow(), chooser);
         session.Tool("xdotool", {"type", "--delay", "30", "sample.bmp"});
         session.Tool("xdotool", {"key", "Return"});
-        QTRY_VERIFY(!session.WindowShown(chooser));
+        DESKTOP_TRY_VERIFY(!session.WindowShown(chooser));
 
         // The strip's right end is plain background: the sample's navy.
-        QTRY_COMPARE(session.Screenshot().pixel(lumetta.Rect().topLeft() + QPoint(205, 9)),
-                     qRgb(0, 0, 128));
+        DESKTOP_TRY_COMPARE(session.Screenshot().pixel(lumetta.Rect().topLeft() + QPoint(205, 9)),
+                            qRgb(0, 0, 128));
         // Closing through the menu stores the chosen file.
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QFile hive(lumetta.HivePath());
         QVERIFY(hive.open(QIODevice::ReadOnly));
         const QString skin =

@@ -100,7 +100,7 @@ class TestOptions : public EndToEndTest {
     // user's hive, and waits for the strip at its first-start place.
     void StartLumetta(const QByteArray& hive = {}, const QString& procFixture = {}) {
         CHECKED(Start(hive, procFixture));
-        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
     QString FilePath(const QString& name) const { return FHome->filePath(name); }
@@ -132,9 +132,9 @@ class TestOptions : public EndToEndTest {
     // Enter; the dialog comes up active.
     void OpenOptions() {
         QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Options));
-        FDialog = FSession->FindWindow(DialogCaption);
-        QVERIFY(!FDialog.isEmpty());
-        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        FDialog = FLumetta->WaitForWindow(DialogCaption);
+        QVERIFY2(!FDialog.isEmpty(), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FDialog);
     }
 
     // Replaces the text of the focused edit by typing.
@@ -152,11 +152,11 @@ class TestOptions : public EndToEndTest {
 
     // The message box that comes up, closed with Enter.
     void CloseBoxWithEnter() {
-        const QString box = FSession->FindWindow(BoxCaption);
-        QVERIFY2(!box.isEmpty(), "no message box came up");
-        QTRY_COMPARE(FSession->ActiveWindow(), box);
+        const QString box = FLumetta->WaitForWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), qPrintable("no message box came up: " + FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), box);
         Keys({"Return"});
-        QTRY_VERIFY(!FSession->WindowShown(box));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(box));
     }
 
     // Chooses a file in the chooser that 参照 opens: types the name into the
@@ -164,9 +164,10 @@ class TestOptions : public EndToEndTest {
     // empty name, or Enter alone for what the chooser offers.
     void Browse(const QString& typed, bool cancel = false) {
         ClickBRef();
-        const QString chooser = FSession->FindWindow(ChooserCaption);
-        QVERIFY2(!chooser.isEmpty(), "the file chooser did not come up");
-        QTRY_COMPARE(FSession->ActiveWindow(), chooser);
+        const QString chooser = FLumetta->WaitForWindow(ChooserCaption);
+        QVERIFY2(!chooser.isEmpty(),
+                 qPrintable("the file chooser did not come up: " + FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), chooser);
         if (cancel) {
             Keys({"Escape"});
         } else {
@@ -175,13 +176,13 @@ class TestOptions : public EndToEndTest {
             }
             Keys({"Return"});
         }
-        QTRY_VERIFY(!FSession->WindowShown(chooser));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(chooser));
     }
 
     void VerifyStrip(const QImage& glyphs, const QImage& background) {
         QString mismatch;
-        QTRY_VERIFY2((mismatch = StripMismatch(Strip(), glyphs, background)).isEmpty(),
-                     qPrintable(mismatch));
+        DESKTOP_TRY_VERIFY2((mismatch = StripMismatch(Strip(), glyphs, background)).isEmpty(),
+                            qPrintable(mismatch));
     }
 
 private slots:
@@ -201,11 +202,11 @@ private slots:
     void menuOpensTheDialogUnderTheStrip() {
         CHECKED(StartLumetta());
         CHECKED(OpenOptions());
-        QTRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(320, 338));
+        DESKTOP_TRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(320, 338));
         QCOMPARE(FSession->WindowRect(FDialog).size(), QSize(268, 152));
         // Edit1 has the focus and the interval in force.
         CopyFocusedText();
-        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
+        DESKTOP_TRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
         // The Enter that chose the menu item was let go in Edit1: it applied nothing.
         QVERIFY(FSession->WindowShown(FDialog));
 
@@ -242,7 +243,7 @@ private slots:
         } else {
             Keys({how});
         }
-        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
         CHECKED(CloseThroughMenu());
         QVERIFY2(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000001f4\n"),
                  ReadFileBytes(FLumetta->HivePath()).constData());
@@ -264,12 +265,12 @@ private slots:
 
         // The dialog is still open and has the focus back, with the text in
         // place: coming back from a box is no activation of the dialog.
-        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FDialog);
         QVERIFY(FSession->WindowShown(FDialog));
         QVERIFY2(FSession->FindWindow(BoxCaption, 500).isEmpty(), "a second box came up");
         if (!text.isEmpty()) {
             CopyFocusedText();
-            QTRY_COMPARE(FSession->ClipboardText(), text);
+            DESKTOP_TRY_COMPARE(FSession->ClipboardText(), text);
         }
         CHECKED(CloseThroughMenu());
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
@@ -288,12 +289,12 @@ private slots:
         CHECKED(StartLumetta({}, proc.path()));
         const QImage before = ShippedRow("1,048,576");
         const QImage after = ShippedRow("2,097,152");
-        QTRY_COMPARE(Strip().copy(104, 0, before.width(), 18), before);
+        DESKTOP_TRY_COMPARE(Strip().copy(104, 0, before.width(), 18), before);
 
         CHECKED(OpenOptions());
         Retype("0");
         Keys({"Return"});
-        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
         // Rewritten in place: the bind mount shows the same file.
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         8388608 kB\n"));
         // Two and a half of the old periods without a sample.
@@ -303,8 +304,8 @@ private slots:
         CHECKED(OpenOptions());
         Retype("300");
         Keys({"Return"});
-        QTRY_VERIFY(!FSession->WindowShown(FDialog));
-        QTRY_COMPARE(Strip().copy(104, 0, after.width(), 18), after);
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
+        DESKTOP_TRY_COMPARE(Strip().copy(104, 0, after.width(), 18), after);
     }
 
     // A number typed but not applied is gone when the user comes back to the
@@ -315,7 +316,7 @@ private slots:
         CHECKED(OpenOptions());
         Retype("777");
         CopyFocusedText();
-        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("777"));
+        DESKTOP_TRY_COMPARE(FSession->ClipboardText(), QStringLiteral("777"));
 
         // Drag the strip by 100, -200, clear of the dialog; the press
         // activates it.
@@ -328,14 +329,14 @@ private slots:
                                        QString::number(start.y() - 50 * step)});
         }
         FSession->Tool("xdotool", {"mouseup", "1"});
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(420, 120));
-        QTRY_COMPARE(FSession->ActiveWindow(), FLumetta->WindowId());
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(420, 120));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FLumetta->WindowId());
 
         ClickEdit1();
-        QTRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(420, 138));
-        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        DESKTOP_TRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(420, 138));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FDialog);
         CopyFocusedText();
-        QTRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
+        DESKTOP_TRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
     }
 
     // A skin chosen in the file chooser; then chosen again, as the chooser
@@ -354,13 +355,13 @@ private slots:
 
         CHECKED(Browse(FilePath("skin.bmp")));
         CHECKED(VerifyStrip(skin, Background(skin)));
-        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FDialog);
 
         CHECKED(Browse(QString()));
         CHECKED(VerifyStrip(skin, Background(skin)));
 
         ClickDialog(QPoint(184 + 36, 40 + 12));
-        QTRY_VERIFY(!FSession->WindowShown(FDialog));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
         CHECKED(VerifyStrip(skin, Background(skin)));
         CHECKED(CloseThroughMenu());
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
@@ -404,7 +405,7 @@ private slots:
             CHECKED(Browse(FilePath(name)));
             CHECKED(CloseBoxWithEnter());
         }
-        QTRY_COMPARE(FSession->ActiveWindow(), FDialog);
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FDialog);
         CHECKED(VerifyStrip(skin, Background(skin)));
 
         CHECKED(CloseThroughMenu());
@@ -431,18 +432,18 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(FilePath("skin.bmp")).constData(), 0600), 0);
         }
         CHECKED(WriteHive(SkinHive(true, FilePath("skin.bmp"))));
-        QVERIFY2(Program().Launch(), qPrintable(FLumetta->Output()));
+        QVERIFY2(Program().Launch(), qPrintable(FLumetta->Seen()));
         // The box comes before the strip.
-        const QString box = FSession->FindWindow(BoxCaption);
-        QVERIFY(!box.isEmpty());
+        const QString box = FLumetta->WaitForWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), qPrintable(FLumetta->Seen()));
         QCOMPARE(FSession
                      ->Tool("xdotool", {"search", "--onlyvisible", "--pid",
                                         QString::number(FLumetta->Process().processId())})
                      .split('\n', Qt::SkipEmptyParts),
                  QStringList{box});
         CHECKED(CloseBoxWithEnter());
-        QTRY_VERIFY(FLumetta->FindStripAgain());
-        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        DESKTOP_TRY_VERIFY(FLumetta->FindStripAgain());
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
         CHECKED(VerifyStrip(Shipped("glyphs.bmp"), Shipped("background.bmp")));
     }
 
@@ -470,16 +471,17 @@ private slots:
                                     .Text();
         Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
         CHECKED(Start(hive));
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), strip * scale);
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), strip * scale);
         CHECKED(OpenOptions());
 
         QRect frame;
-        QTRY_VERIFY2(QRect(QPoint(0, 0), screen).contains(frame = FSession->FrameRect(FDialog)),
-                     qPrintable(QStringLiteral("the dialog's frame is at %1, %2, %3 by %4")
-                                    .arg(frame.x())
-                                    .arg(frame.y())
-                                    .arg(frame.width())
-                                    .arg(frame.height())));
+        DESKTOP_TRY_VERIFY2(
+            QRect(QPoint(0, 0), screen).contains(frame = FSession->FrameRect(FDialog)),
+            qPrintable(QStringLiteral("the dialog's frame is at %1, %2, %3 by %4")
+                           .arg(frame.x())
+                           .arg(frame.y())
+                           .arg(frame.width())
+                           .arg(frame.height())));
         // Above or under the strip, which it does not cover.
         if (above) {
             QVERIFY(frame.bottom() < FLumetta->Rect().top());
@@ -513,7 +515,7 @@ private slots:
             return false;
         };
         QImage dialog;
-        QTRY_VERIFY(std::all_of(controls.begin(), controls.end(), [&](const QRect& control) {
+        DESKTOP_TRY_VERIFY(std::all_of(controls.begin(), controls.end(), [&](const QRect& control) {
             dialog = FSession->Screenshot().copy(FSession->WindowRect(FDialog));
             return ink(dialog, control, false);
         }));

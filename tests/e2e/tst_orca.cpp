@@ -165,12 +165,12 @@ private slots:
         LumettaProcess lumetta(*FSession, home.path());
         lumetta.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
         lumetta.SetEnvironment("LANG", lang);
-        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Seen()));
         const QRect strip = lumetta.Rect();
         QCOMPARE(strip, QRect(320, 320, 210, 18));
         // The memory figure shows its first reading at the first tick.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull(), 30000);
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
 
         // Pointed at, each figure is said with its name, figure and unit.
         qsizetype mark = FOrca->Mark();
@@ -231,7 +231,7 @@ private slots:
         // Escape closes it as Cancel does; the next opening starts at the
         // interval again.
         Key("Escape");
-        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        DESKTOP_TRY_VERIFY(!DialogShown());
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
                                    QString::number(strip.y() + 9), "click", "1"});
@@ -246,7 +246,7 @@ private slots:
         Key("Tab");
         Key("Tab");
         Key("Return");
-        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        DESKTOP_TRY_VERIFY(!DialogShown());
         CHECKED(ReopenWithInterval(strip, spoken, "1000"));
 
         // Enter from the check box applies the interval typed in.
@@ -256,10 +256,10 @@ private slots:
             Key("Tab");
         }
         Key("Return");
-        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        DESKTOP_TRY_VERIFY(!DialogShown());
         CHECKED(ReopenWithInterval(strip, spoken, "2000"));
         Key("Escape");
-        QTRY_VERIFY_WITH_TIMEOUT(!DialogShown(), 10000);
+        DESKTOP_TRY_VERIFY(!DialogShown());
         lumetta.Terminate();
     }
 };

@@ -117,16 +117,16 @@ private slots:
             if (!FLumetta) {
                 CHECKED(SetUpScale());
             }
-            QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+            QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Seen()));
             const QPoint shown = OnRightMonitor(place, ratio);
-            QTRY_COMPARE(FLumetta->Rect().topLeft(), shown);
+            DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), shown);
             if (button != 0) {
                 Drag(button, by);
-                QTRY_COMPARE(FLumetta->Rect().topLeft(), shown + by);
+                DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), shown + by);
                 place += QPoint(qRound(by.x() / ratio), qRound(by.y() / ratio));
             }
             QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Close));
-            QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
+            QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Seen()));
             const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
             QVERIFY2(hive.contains(StoredPlace(place)), hive.constData());
             // The next run, in the same home, reads this file.
@@ -142,9 +142,9 @@ private slots:
         QVERIFY(WriteFileBytes(
             FLumetta->HivePath(),
             TValues().Set("FMain->Left", Dword(5000)).Set("FMain->Top", Dword(200)).Text()));
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
-        QTRY_VERIFY(RightMonitor.contains(FLumetta->Rect()) &&
-                    FLumetta->Rect().right() >= RightMonitor.right() - 2);
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_VERIFY(RightMonitor.contains(FLumetta->Rect()) &&
+                           FLumetta->Rect().right() >= RightMonitor.right() - 2);
         QCOMPARE(FLumetta->Rect().top(), OnRightMonitor(QPoint(1280, 200), ratio).y());
         QVERIFY(std::abs(FLumetta->Rect().width() - 210 * ratio) <= 1);
     }

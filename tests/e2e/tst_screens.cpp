@@ -71,15 +71,15 @@ private slots:
                                                          .Set("FMain->Top", Dword(stored.y()))
                                                          .Set("fsStayOnTop", Dword(onTop ? 1 : 0))
                                                          .Text()));
-        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
-        QVERIFY(FLumetta->WaitForSettledStrip());
-        QTRY_COMPARE(FLumetta->Rect(), QRect(stored, QSize(210, 18)));
-        QTRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Seen()));
+        QVERIFY2(FLumetta->WaitForSettledStrip(), qPrintable(FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(stored, QSize(210, 18)));
+        DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
 
         const QSize screen(800, 600);
         QVERIFY(FSession->ResizeScreen(screen));
         if (desktop == QLatin1String("i3")) {
-            QTRY_COMPARE(FLumetta->Rect(), QRect(expected, QSize(210, 18)));
+            DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(expected, QSize(210, 18)));
         } else {
             // On the screen, and no longer moving: mutter moves it in steps,
             // so it must stay put for a second of polls in a row.
@@ -92,7 +92,7 @@ private slots:
                     last = now;
                     return unchanged >= 20 && now.intersects(QRect(QPoint(0, 0), screen));
                 }(),
-                30000);
+                Patience(30000));
         }
         const QPoint place = FLumetta->Rect().topLeft();
         QCOMPARE(FLumetta->Rect().size(), QSize(210, 18));
@@ -114,7 +114,7 @@ private slots:
         } else {
             QVERIFY(FSession->RequestClose({FLumetta->WindowId()}));
         }
-        QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
+        QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Seen()));
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
         QVERIFY2(hive.contains(Value("FMain->Left", Dword(place.x()))) &&
                      hive.contains(Value("FMain->Top", Dword(place.y()))),

@@ -72,25 +72,25 @@ class TestSettings : public EndToEndTest {
             Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         }
         Xdotool({"mouseup", "1"});
-        QTRY_COMPARE(lumetta.Rect().topLeft(), to);
+        DESKTOP_TRY_COMPARE(lumetta.Rect().topLeft(), to);
     }
 
     void DismissWithReturn(const QString& window) const {
         Xdotool({"windowactivate", "--sync", window});
-        QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), window);
+        DESKTOP_TRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), window);
         Xdotool({"key", "Return"});
-        QTRY_VERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
+        DESKTOP_TRY_VERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
     }
 
     // Starts the program on a settings file it cannot use: one box says so,
     // and once it is dismissed the strip shows at the default place.
     void StartPastOneBoxWithDefaults(LumettaProcess& lumetta) {
         QVERIFY(lumetta.Launch());
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        const QString box = ErrorBox(&lumetta);
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Seen()));
         CHECKED(DismissWithReturn(box));
-        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
     }
 
 private slots:
@@ -103,9 +103,9 @@ private slots:
     // it writes is the state the first start had.
     void firstStartUsesTheDefaultsAndWritesOnlyAtClose() {
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
-        QTRY_VERIFY(OnTop(lumetta));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+        DESKTOP_TRY_VERIFY(OnTop(lumetta));
         QVERIFY(!QFileInfo::exists(Folder()));
 
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
@@ -116,20 +116,20 @@ private slots:
     void closeSavesWhatTheUserSetAndTheNextStartRestoresIt() {
         {
             LumettaProcess lumetta(*FSession, FHome->path());
-            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-            QTRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
+            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+            DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(320, 320, 210, 18));
             CHECKED(Drag(lumetta, QPoint(100, 50)));
 
             // "オプション", by mouse: Return's release would reach the dialog's
             // interval field and apply it at once.
             QVERIFY(lumetta.ClickMenuItem(TStripMenu::Options));
-            const QString dialog = FSession->FindWindow("lumetta ver 2.0");
-            QVERIFY(!dialog.isEmpty());
-            QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), dialog);
+            const QString dialog = lumetta.WaitForWindow("lumetta ver 2.0");
+            QVERIFY2(!dialog.isEmpty(), qPrintable(lumetta.Seen()));
+            DESKTOP_TRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), dialog);
             Xdotool({"key", "ctrl+a"});
             Xdotool({"type", "500"});
             Xdotool({"key", "Return"});
-            QTRY_VERIFY(FSession->FindWindow("lumetta ver 2.0", 0).isEmpty());
+            DESKTOP_TRY_VERIFY(FSession->FindWindow("lumetta ver 2.0", 0).isEmpty());
 
             QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
             CHECKED(ExpectExitCodeZero(lumetta));
@@ -138,9 +138,9 @@ private slots:
 
         // The next run shows that state and, closed untouched, writes it again.
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
-        QTRY_VERIFY(OnTop(lumetta));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        DESKTOP_TRY_VERIFY(OnTop(lumetta));
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
         CHECKED(ExpectExitCodeZero(lumetta));
         QCOMPARE(ReadHive(), Hive(Example));
@@ -149,17 +149,17 @@ private slots:
     void stayOnTopOffStartsAnOrdinaryWindow() {
         CHECKED(WriteHive(TValues().Set("fsStayOnTop", Dword(0)).Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
         // Managed by now: the window manager has taken the taskbar state.
-        QTRY_VERIFY(
+        DESKTOP_TRY_VERIFY(
             FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
         QVERIFY(!OnTop(lumetta));
 
         // The menu item was unchecked: choosing it checks it and puts the
         // window on top.
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::OnTop));
-        QTRY_VERIFY(lumetta.FindStripAgain() && OnTop(lumetta));
+        DESKTOP_TRY_VERIFY(lumetta.FindStripAgain() && OnTop(lumetta));
     }
 
     // Whether the statistics started shows in the first tick's processor
@@ -209,15 +209,15 @@ private slots:
             lumetta = std::make_unique<LumettaProcess>(*FSession, FHome->path());
             QElapsedTimer clock;
             clock.start();
-            QVERIFY2(lumetta->Launch(proc.path()), qPrintable(lumetta->Output()));
+            QVERIFY2(lumetta->Launch(proc.path()), qPrintable(lumetta->Seen()));
             // The box comes up inside the creation handler, the strip after it.
-            const bool up = errorBox ? !ErrorBox().isEmpty() : lumetta->WaitForStrip();
-            QVERIFY2(up, qPrintable(lumetta->Output()));
+            const bool up = errorBox ? !ErrorBox(lumetta.get()).isEmpty() : lumetta->WaitForStrip();
+            QVERIFY2(up, qPrintable(lumetta->Seen()));
             QVERIFY(WriteFileBytes(stat, SecondStat));
             beforeTheFirstTick = clock.elapsed() < 1000;
             if (!beforeTheFirstTick) {
                 if (errorBox) {
-                    CHECKED(DismissWithReturn(ErrorBox()));
+                    CHECKED(DismissWithReturn(ErrorBox(lumetta.get())));
                 }
                 lumetta.reset();
             }
@@ -226,20 +226,20 @@ private slots:
             QSKIP("the program never came up within its first sampling period; too busy here");
         }
         if (errorBox) {
-            CHECKED(DismissWithReturn(ErrorBox()));
-            QVERIFY(lumetta->WaitForStrip());
+            CHECKED(DismissWithReturn(ErrorBox(lumetta.get())));
+            QVERIFY2(lumetta->WaitForStrip(), qPrintable(lumetta->Seen()));
         }
-        QTRY_COMPARE(lumetta->Rect(), QRect(place, QSize(210, 18)));
-        QTRY_VERIFY(OnTop(*lumetta));
+        DESKTOP_TRY_COMPARE(lumetta->Rect(), QRect(place, QSize(210, 18)));
+        DESKTOP_TRY_VERIFY(OnTop(*lumetta));
 
         const QImage expected = ShippedRow(usage);
-        QTRY_COMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
+        DESKTOP_TRY_COMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
         // Sampling goes on every second: a new memory figure shows.
         const QImage pages = ShippedRow("1,048,576");
-        QTRY_COMPARE(Strip(*lumetta).copy(104, 0, pages.width(), 18), pages);
+        DESKTOP_TRY_COMPARE(Strip(*lumetta).copy(104, 0, pages.width(), 18), pages);
         QVERIFY(WriteFileBytes(meminfo, Meminfo(2097152)));
         const QImage fewer = ShippedRow("524,288");
-        QTRY_COMPARE(Strip(*lumetta).copy(104, 0, fewer.width(), 18), fewer);
+        DESKTOP_TRY_COMPARE(Strip(*lumetta).copy(104, 0, fewer.width(), 18), fewer);
         QCOMPARE(Strip(*lumetta).copy(30, 0, expected.width(), 18), expected);
     }
 
@@ -264,8 +264,8 @@ private slots:
                               .Set("FMain->Top", Dword(stored.y()))
                               .Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(place, QSize(210, 18)));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(place, QSize(210, 18)));
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
     }
 
@@ -281,12 +281,12 @@ private slots:
         QVERIFY(WriteFileBytes(proc.filePath("stat"), FirstStat));
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(4194304)));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Seen()));
         const QImage pages = ShippedRow("1,048,576");
-        QTRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
+        DESKTOP_TRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
 
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
-        const QString box = ErrorBox();
+        const QString box = ErrorBox(&lumetta);
         QVERIFY(!box.isEmpty());
         // Ten periods more of failed reads bring no second box.
         QTest::qWait(2000);
@@ -295,7 +295,7 @@ private slots:
 
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(2097152)));
         const QImage fewer = ShippedRow("524,288");
-        QTRY_COMPARE(Strip(lumetta).copy(104, 0, fewer.width(), 18), fewer);
+        DESKTOP_TRY_COMPARE(Strip(lumetta).copy(104, 0, fewer.width(), 18), fewer);
         QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
     }
 
@@ -305,9 +305,9 @@ private slots:
                               .Set("SkinFileName", '"' + QFile::encodeName(WriteSkin()) + '"')
                               .Text()));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
-        QTRY_COMPARE(Strip(lumetta).pixel(209, 0), SkinGreen);
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        DESKTOP_TRY_COMPARE(Strip(lumetta).pixel(209, 0), SkinGreen);
         const QImage strip = Strip(lumetta);
         QCOMPARE(strip.pixel(205, 17), SkinGreen);
         QCOMPARE(strip.pixel(2, 9), SkinGreen);
@@ -346,19 +346,19 @@ private slots:
         LumettaProcess lumetta(*FSession, FHome->path());
         QVERIFY(lumetta.Launch());
         for (int shown = 1; shown <= boxes; ++shown) {
-            const QString box = ErrorBox();
+            const QString box = ErrorBox(&lumetta);
             QVERIFY2(!box.isEmpty(),
-                     qPrintable(QStringLiteral("box %1: ").arg(shown) + lumetta.Output()));
+                     qPrintable(QStringLiteral("box %1: ").arg(shown) + lumetta.Seen()));
             // Start-up waits on each box: the strip is not up yet.
             QCOMPARE(FSession->VisibleWindowsOfPid(lumetta.Process().processId()),
                      QStringList{box});
             Xdotool({"windowactivate", "--sync", box});
-            QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), box);
+            DESKTOP_TRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), box);
             Xdotool({"key", "Return"});
-            QTRY_VERIFY(!FSession->WindowShown(box));
+            DESKTOP_TRY_VERIFY(!FSession->WindowShown(box));
         }
-        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
+        QVERIFY2(lumetta.WaitForStrip(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect(), QRect(100, 50, 210, 18));
         QVERIFY(FSession->FindWindow("Lumetta", 0).isEmpty());
         // Unchanged by the start: only the close writes.
         QCOMPARE(ReadHive(), hive);
@@ -393,12 +393,12 @@ private slots:
 
             CHECKED(WriteHive(Hive(first)));
             LumettaProcess a(*FSession, FHome->path());
-            QVERIFY2(a.Start(), qPrintable(a.Output()));
-            QTRY_COMPARE(a.Rect().topLeft(), QPoint(100 + round, 60));
+            QVERIFY2(a.Start(), qPrintable(a.Seen()));
+            DESKTOP_TRY_COMPARE(a.Rect().topLeft(), QPoint(100 + round, 60));
             CHECKED(WriteHive(Hive(second)));
             LumettaProcess b(*FSession, FHome->path());
-            QVERIFY2(b.Start(), qPrintable(b.Output()));
-            QTRY_COMPARE(b.Rect().topLeft(), QPoint(400, 300 + round));
+            QVERIFY2(b.Start(), qPrintable(b.Seen()));
+            DESKTOP_TRY_COMPARE(b.Rect().topLeft(), QPoint(400, 300 + round));
             CHECKED(WriteHive(Hive(neither)));
 
             QVERIFY(FSession->RequestClose({a.WindowId(), b.WindowId()}));
@@ -426,8 +426,8 @@ private slots:
         CHECKED(WriteHive(Hive(Example)));
         const QStringList entries = FolderEntries();
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
         CHECKED(Drag(lumetta, QPoint(250, 200)));
 
         lumetta.Terminate();
@@ -470,7 +470,7 @@ private slots:
         QVERIFY(WriteFileBytes(proc.filePath("stat"), FirstStat));
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(4194304)));
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Seen()));
         const QByteArray garbage = "not a settings file\n";
         CHECKED(WriteHive(garbage));
         // Each tick reads the captured stat through the bind mount.
@@ -478,8 +478,8 @@ private slots:
         QVERIFY(ticks.IsValid());
 
         QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
-        const QString box = ErrorBox();
-        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Output()));
+        const QString box = ErrorBox(&lumetta);
+        QVERIFY2(!box.isEmpty(), qPrintable(lumetta.Seen()));
         ticks.Take();
         int ticked = 0;
         QVERIFY2(WaitUntil(
@@ -510,7 +510,7 @@ private slots:
         CHECKED(StartPastOneBoxWithDefaults(lumetta));
 
         QVERIFY(lumetta.ChooseMenuItem(2));
-        const QString refused = ErrorBox();
+        const QString refused = ErrorBox(&lumetta);
         QVERIFY(!refused.isEmpty());
         CHECKED(DismissWithReturn(refused));
         QVERIFY(!lumetta.WaitForExit(1000));
@@ -549,13 +549,13 @@ private slots:
             ~TGiveBack() { Run(); }
         } guard{[&] { return root || giveBack(); }};
 
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().topLeft(), QPoint(100, 50));
         CHECKED(Drag(lumetta, QPoint(150, 80)));
 
         for (int close = 1; close <= 2; ++close) {
             QVERIFY(lumetta.ChooseMenuItem(TStripMenu::Close));
-            const QString box = ErrorBox();
+            const QString box = ErrorBox(&lumetta);
             QVERIFY2(!box.isEmpty(), qPrintable(QStringLiteral("close %1").arg(close)));
             CHECKED(DismissWithReturn(box));
             QVERIFY(!lumetta.WaitForExit(1000));

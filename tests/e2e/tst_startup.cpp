@@ -18,15 +18,28 @@ private slots:
     void showsTheStripAndHaltsOnSigterm() {
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(lumetta.Rect().size(), QSize(210, 18));
 
         lumetta.Terminate();
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(lumetta.Process().exitCode(), 0);
         // A halt runs no close handler, so nothing is saved.
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
+    }
+
+    // A start that ends before any window comes up: the wait for the window
+    // ends with the program, however busy the machine, and tells how it
+    // ended and what the program said.
+    void aStartThatEndsBeforeItsWindowSaysHow() {
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        lumetta.SetBinary(lumetta.Binary(), {"--no-such-option"});
+        QVERIFY(!lumetta.Start());
+        const QString seen = lumetta.Seen();
+        QVERIFY2(seen.startsWith("lumetta ended with exit code 2\n"), qPrintable(seen));
+        QVERIFY2(seen.contains("lumetta: unknown option '--no-such-option'"), qPrintable(seen));
     }
 
     // A log-off under an X session manager: the program agrees to the
@@ -38,18 +51,18 @@ private slots:
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
         lumetta.SetEnvironment("SESSION_MANAGER", manager.Address());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QTRY_COMPARE(manager.RegisteredClients(), 1);
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_COMPARE(manager.RegisteredClients(), 1);
 
         manager.SaveYourselfForShutdown();
-        QTRY_COMPARE(manager.SavedClients(), 1);
+        DESKTOP_TRY_COMPARE(manager.SavedClients(), 1);
         QCOMPARE(manager.FailedSaves(), 0);
         // Consent given, the program still runs until the session ends.
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
 
         manager.Die();
-        QVERIFY(lumetta.WaitForExit());
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(lumetta.Process().exitCode(), 0);
         QVERIFY(!QFile::exists(home.filePath(".config/lumetta/user.reg")));
@@ -74,7 +87,7 @@ private slots:
             auto server = std::make_unique<X11Session>();
             QVERIFY2(server->Error().isEmpty(), qPrintable(server->Error()));
             LumettaProcess lumetta(*server, home.path());
-            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+            QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
             server.reset();
             QVERIFY2(lumetta.WaitForExit(), "still running with its display gone");
             QCOMPARE(lumetta.Process().exitStatus(), QProcess::NormalExit);
@@ -87,10 +100,10 @@ private slots:
 
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
         if (madeAnew) {
             QVERIFY(lumetta.ChooseMenuItem(TStripMenu::OnTop));
-            QTRY_VERIFY2(
+            DESKTOP_TRY_VERIFY2(
                 lumetta.FindStripAgain() &&
                     !FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_ABOVE"),
                 qPrintable(QStringLiteral("running: %1, %2")

@@ -45,8 +45,8 @@ private slots:
     // Its window is an X window, so the program chose XWayland itself.
     void stripShowsThroughXWayland() {
         LumettaProcess lumetta(*FSession, FHome->path());
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QVERIFY(lumetta.WaitForSettledStrip());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        QVERIFY2(lumetta.WaitForSettledStrip(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         // No frame: the compositor's window manager draws no decoration.
@@ -60,8 +60,9 @@ private slots:
 
         QImage strip;
         int red = 0;
-        QTRY_VERIFY((strip = FSession->Screenshot(lumetta.WindowId())).size() == QSize(210, 18) &&
-                    strip.pixel(209, 0) == Blue);
+        DESKTOP_TRY_VERIFY((strip = FSession->Screenshot(lumetta.WindowId())).size() ==
+                               QSize(210, 18) &&
+                           strip.pixel(209, 0) == Blue);
         for (int y = 0; y < 18; ++y) {
             for (int x = 0; x < 210; ++x) {
                 red += strip.pixel(x, y) == Red ? 1 : 0;
@@ -76,12 +77,12 @@ private slots:
     void stripShowsThroughXWaylandWhenQtProgramsAskForWayland() {
         LumettaProcess lumetta(*FSession, FHome->path());
         lumetta.SetEnvironment("QT_QPA_PLATFORM", "wayland");
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QVERIFY(lumetta.WaitForSettledStrip());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        QVERIFY2(lumetta.WaitForSettledStrip(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         QVERIFY(FSession->WindowShown(lumetta.WindowId()));
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
-        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitCode(), 0);
     }
 
@@ -97,8 +98,8 @@ private slots:
                                "\"FMain->Left\"=dword:00000064\n\"FMain->Top\"=dword:00000032\n"
                                "\"Interval\"=dword:000001f4\n\"fsStayOnTop\"=dword:00000000\n"
                                "\"UseSkin\"=dword:00000000\n\"SkinFileName\"=\"none\"\n\n"));
-        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Output()));
-        QVERIFY(lumetta.WaitForSettledStrip());
+        QVERIFY2(lumetta.Start(), qPrintable(lumetta.Seen()));
+        QVERIFY2(lumetta.WaitForSettledStrip(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Rect().size(), QSize(210, 18));
         const QPoint place = FSession->OuterRect(lumetta.WindowId()).topLeft();
         // Outside the compositor's care the strip is at its stored place.
@@ -107,7 +108,7 @@ private slots:
         }
 
         QVERIFY(FSession->RequestClose({lumetta.WindowId()}));
-        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Output()));
+        QVERIFY2(lumetta.WaitForExit(), qPrintable(lumetta.Seen()));
         QCOMPARE(lumetta.Process().exitCode(), 0);
         const QByteArray hive = ReadFileBytes(lumetta.HivePath());
         auto dword = [](int value) {

@@ -20,7 +20,7 @@ class TestWindow : public EndToEndTest {
 
     void StartLumetta(const QString& procFixture = QString()) {
         CHECKED(Start({}, procFixture));
-        QTRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
 
 private slots:
@@ -32,12 +32,12 @@ private slots:
     void firstStartShowsBorderlessStripOnTopWithoutTaskbarEntry() {
         CHECKED(StartLumetta());
         const QString id = FLumetta->WindowId();
-        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
-        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+        DESKTOP_TRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_TASKBAR"));
         QVERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_SKIP_PAGER"));
         // No decoration: the window manager adds no frame around it.
-        QTRY_COMPARE(FSession->Property(id, "_NET_FRAME_EXTENTS"),
-                     QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"));
+        DESKTOP_TRY_COMPARE(FSession->Property(id, "_NET_FRAME_EXTENTS"),
+                            QStringLiteral("_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0"));
 
         const QImage strip = Strip();
         QCOMPARE(strip.size(), QSize(210, 18));
@@ -72,7 +72,7 @@ private slots:
 
         const QImage usage = SkinPictures::ShippedRow("25");
         const QImage free = SkinPictures::ShippedRow("1,048,576");
-        QTRY_COMPARE(Strip().copy(104, 0, free.width(), 18), free);
+        DESKTOP_TRY_COMPARE(Strip().copy(104, 0, free.width(), 18), free);
         QCOMPARE(Strip().copy(30, 0, usage.width(), 18), usage);
         // Right of the figures the background shows again.
         QCOMPARE(Strip().pixel(30 + usage.width(), 0), Blue);
@@ -102,19 +102,20 @@ private slots:
         // At (100, 50), so that even three times the strip lies on the screen.
         Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
         CHECKED(Start(SettingsFile::Hive(SettingsFile::Example), proc.path()));
-        QTRY_COMPARE(FLumetta->Rect(), QRect(QPoint(100, 50) * scale, QSize(210, 18) * scale));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect(),
+                            QRect(QPoint(100, 50) * scale, QSize(210, 18) * scale));
         const auto shown = [&](int left, const QByteArray& text) {
             const QImage expected =
                 SkinPictures::ShippedRow(text).scaled(9 * int(text.size()) * scale, 18 * scale);
             return Strip().copy(left * scale, 0, expected.width(), expected.height()) == expected;
         };
-        QTRY_VERIFY(shown(104, "1,048,576") && shown(30, "25"));
+        DESKTOP_TRY_VERIFY(shown(104, "1,048,576") && shown(30, "25"));
 
         // 150 of the next 200 ticks busy: 75 %; 1,049,600 free pages. The
         // files are rewritten in place, under their bind mounts.
         QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  350 0 50 750 50 0 0 0 0 0\n"));
         QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
-        QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
+        DESKTOP_TRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
         // Right of the figures the background shows as before.
         QCOMPARE(Strip().pixel((30 + 18) * scale, 0), Blue);
 
@@ -123,10 +124,10 @@ private slots:
         // still now, which repeats the last figures, so any other figure
         // would be left over from before the direct draw.
         Xdotool({"windowunmap", "--sync", FLumetta->WindowId()});
-        QTRY_VERIFY(!FSession->WindowShown(FLumetta->WindowId()));
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FLumetta->WindowId()));
         Xdotool({"windowmap", "--sync", FLumetta->WindowId()});
-        QTRY_VERIFY(FSession->WindowShown(FLumetta->WindowId()));
-        QTRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
+        DESKTOP_TRY_VERIFY(FSession->WindowShown(FLumetta->WindowId()));
+        DESKTOP_TRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
     }
 
     void leftDragOnALabelMovesTheWindowWithTheCursor() {
@@ -142,7 +143,7 @@ private slots:
         Xdotool({"mousemove", QString::number(start.x() + 250), QString::number(start.y() + 170)});
         QTest::qWait(200);
         Xdotool({"mouseup", "1"});
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 + 250, 320 + 170));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), QPoint(320 + 250, 320 + 170));
 
         // After the release, moving the mouse no longer moves the window.
         Xdotool({"mousemove_relative", "--", "30", "30"});
@@ -153,7 +154,7 @@ private slots:
     void highDpiScalingGrowsTheStripWithCrispPixels() {
         Program().SetEnvironment("QT_SCALE_FACTOR", "2");
         CHECKED(Start());
-        QTRY_COMPARE(FLumetta->Rect().size(), QSize(420, 36));
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().size(), QSize(420, 36));
 
         // Once painted, the strip holds only the artwork's colours, and every
         // picture pixel is a two by two block: nothing is smoothed.
@@ -172,7 +173,7 @@ private slots:
         // Scaled, the place (320, 320) is (640, 640) on the screen, so the
         // strip's last columns lie beyond the 1024-pixel-wide screen.
         const QRect visible(0, 0, 1024 - 640, 36);
-        QTRY_VERIFY(onlyArtworkColours(strip = Strip().copy(visible)));
+        DESKTOP_TRY_VERIFY(onlyArtworkColours(strip = Strip().copy(visible)));
         for (int y = 0; y < visible.height(); y += 2) {
             for (int x = 0; x < visible.width(); x += 2) {
                 const QRgb pixel = strip.pixel(x, y);
@@ -189,29 +190,31 @@ private slots:
         const QPoint at = FLumetta->Rect().topLeft() + QPoint(200, 9);
         Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
         Xdotool({"click", "1"});
-        QTRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(), FLumetta->WindowId());
+        DESKTOP_TRY_COMPARE(FSession->Tool("xdotool", {"getwindowfocus"}).trimmed(),
+                            FLumetta->WindowId());
         Xdotool({"key", "Menu"});
         const QString menu = FLumetta->MenuWindow();
 
         QVERIFY(!menu.isEmpty());
-        QTRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320, 320));
+        DESKTOP_TRY_COMPARE(FSession->WindowRect(menu).topLeft(), QPoint(320, 320));
         Xdotool({"key", "Escape"});
     }
 
     void alwaysOnTopTogglesStateAndCheckMark() {
         CHECKED(StartLumetta());
         const QString id = FLumetta->WindowId();
-        QTRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(FSession->NetWmState(id).contains("_NET_WM_STATE_ABOVE"));
 
         const QString menu = FLumetta->OpenMenu();
         QVERIFY(!menu.isEmpty());
         const QImage checked = FSession->Screenshot().copy(FSession->WindowRect(menu));
         FLumetta->ChooseOpenMenuItem(TStripMenu::OnTop);
         // The window is made anew; find it again.
-        QTRY_VERIFY(FLumetta->FindStripAgain() &&
-                    !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(
+            FLumetta->FindStripAgain() &&
+            !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QCOMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
-        QTRY_VERIFY(
+        DESKTOP_TRY_VERIFY(
             FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
 
         const QString menuAgain = FLumetta->OpenMenu();
@@ -221,9 +224,10 @@ private slots:
         // Only the check mark's place differs between the two.
         QVERIFY(unchecked != checked);
         FLumetta->ChooseOpenMenuItem(TStripMenu::OnTop);
-        QTRY_VERIFY(FLumetta->FindStripAgain() &&
-                    FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
-        QTRY_VERIFY(
+        DESKTOP_TRY_VERIFY(
+            FLumetta->FindStripAgain() &&
+            FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(
             FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_SKIP_TASKBAR"));
         QCOMPARE(FLumetta->Rect(), QRect(320, 320, 210, 18));
     }
@@ -263,8 +267,9 @@ private slots:
         };
         QCOMPARE(markColumns(), (QList<bool>{true, false, true}));
         QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::OnTop));
-        QTRY_VERIFY(FLumetta->FindStripAgain() &&
-                    !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        DESKTOP_TRY_VERIFY(
+            FLumetta->FindStripAgain() &&
+            !FSession->NetWmState(FLumetta->WindowId()).contains("_NET_WM_STATE_ABOVE"));
         QCOMPARE(markColumns(), (QList<bool>{true, true, true}));
     }
 

@@ -3,6 +3,7 @@
 
 #include <QDeadlineTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 
 // Asks until the answer is yes or the time is up, letting events in between;
@@ -17,3 +18,26 @@ inline bool WaitUntil(const std::function<bool()>& ready, int timeoutMs) {
     }
     return true;
 }
+
+// A bound of ms, times LUMETTA_TEST_PATIENCE where that is a whole number
+// above one: a machine slower still, a debugger.
+inline int Patience(int ms) {
+    return ms * std::clamp(qEnvironmentVariableIntValue("LUMETTA_TEST_PATIENCE"), 1, 100);
+}
+
+// The longest a wait on another program may last before it counts as hung:
+// such a wait ends as soon as that program has done what was waited for or
+// has ended, so this bound is no guess of how fast the machine is, only a
+// guard that keeps a hang from blocking a run for ever.
+inline int HangGuardMs() {
+    return Patience(3 * 60 * 1000);
+}
+
+// QTRY_ checks of what the desktop shows, which holds once the programs
+// have done their part and takes longer on a busy machine. The check ends as
+// soon as it holds, so its ceiling, half a minute, costs nothing when all is
+// well; a check that fails says what it last saw, as QTRY_ does.
+#define DESKTOP_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, Patience(30000))
+#define DESKTOP_TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, Patience(30000))
+#define DESKTOP_TRY_COMPARE(expr, expected)                                                        \
+    QTRY_COMPARE_WITH_TIMEOUT(expr, expected, Patience(30000))

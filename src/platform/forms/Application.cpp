@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "forms/Application.h"
 
-#include "forms/AccessibleForm.h"
 #include "forms/MessageBox.h"
 #include "forms/SessionEnd.h"
 #include "forms/WindowSystem.h"
@@ -22,7 +21,6 @@ TApplication::TApplication()
     // box for one (the forms do not count), and its quit first asks every
     // window to close, which runs the main form's close handler.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    InstallAccessibleForms();
     FSessionEndWatch = HaltOnSessionManagerEnd();
     FWindowLossWatch = EndOnWindowDestroyed();
 }

@@ -22,10 +22,26 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setMouseTracking(true);
 }
 
+namespace {
+// The screen that holds a window with the given outer rectangle, by its
+// index among Qt's screens (as ScreenScales counts them).
+std::optional<qsizetype> ScreenHoldingWindow(const QRect& frame) {
+    QList<QRect> geometries;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        geometries << screen->geometry();
+    }
+    return ScreenHolding(frame, geometries);
+}
+} // namespace
+
 QPoint TForm::FramePosition() const {
     if (!FFramePosKnown) {
         if (const auto server = ServerFramePosition(const_cast<TForm*>(this))) {
             FFramePos = *server;
+            if (FDragScreen) {
+                FDragPlace = *server;
+                FFramePos = InDragCount(*server);
+            }
         } else if (!FFramePosSet || WindowPlacesAreKnown()) {
             // Where nothing tells the place (native Wayland), the place the
             // program gave the window stays its place: Qt's would be made up.
@@ -36,7 +52,58 @@ QPoint TForm::FramePosition() const {
     return FFramePos;
 }
 
+QSize TForm::NativeFrameSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(Width() * ratio), qRound(Height() * ratio));
+}
+
+QPoint TForm::InDragCount(const QPoint& place) const {
+    const QPoint native = ToNativePixels(QRect(place, QSize(Width(), Height())), ScreenScales());
+    return FromNativePixels(QPointF(native), *FDragScreen).toPoint();
+}
+
+void TForm::StartPointerDrag() {
+    FDragScreen.reset();
+    ForgetFramePosition();
+    const QPoint place = FramePosition();
+    const std::optional<qsizetype> holder =
+        ScreenHoldingWindow(QRect(place, QSize(Width(), Height())));
+    if (!isVisible() || !holder) {
+        return;
+    }
+    FDragScreen = ScreenScales()[*holder];
+    FDragPlace = place;
+    FFramePos = InDragCount(place);
+}
+
+void TForm::EndPointerDrag() {
+    if (FDragScreen) {
+        FDragScreen.reset();
+        FFramePos = FDragPlace;
+    }
+}
+
+QPoint TForm::PointerOnScreen(const QPointF& globalPos) const {
+    if (!FDragScreen) {
+        return globalPos.toPoint();
+    }
+    // Qt's place of the pointer is rounded to its own pixels, which are
+    // more than one of the server's on a scaled screen.
+    const std::optional<QPoint> server = ServerPointerPosition(const_cast<TForm*>(this));
+    const QPointF native = server ? QPointF(*server) : ToNativePixels(globalPos, ScreenScales());
+    return FromNativePixels(native, *FDragScreen).toPoint();
+}
+
 void TForm::MoveFrame(const QPoint& position) {
+    // During a drag the place comes in the drag's count, and goes to the
+    // window as the same point of the server in Qt's own count, through
+    // the screen that holds it there.
+    QPoint place = position;
+    if (FDragScreen) {
+        const QPointF native = ToNativePixels(QPointF(position), *FDragScreen);
+        place = FromNativePixels(QRect(native.toPoint(), NativeFrameSize()), ScreenScales());
+        FDragPlace = place;
+    }
     FFramePos = position;
     FFramePosSet = true;
     FFramePosKnown = isVisible();
@@ -47,7 +114,7 @@ void TForm::MoveFrame(const QPoint& position) {
         if (FRequestedPositions.size() == Unreported) {
             FRequestedPositions.pop_front();
         }
-        FRequestedPositions.push_back(position);
+        FRequestedPositions.push_back(place);
     }
     // On a shown window straight to the window: QWidget::move compares with
     // Qt's idea of the place, which may be stale (seen with Qt 6.4).
@@ -57,18 +124,14 @@ void TForm::MoveFrame(const QPoint& position) {
         // place on another screen must go through that screen, as the
         // place is read back through the screen that holds it.
         const QList<QScreen*> screens = QGuiApplication::screens();
-        QList<QRect> geometries;
-        for (const QScreen* screen : screens) {
-            geometries << screen->geometry();
-        }
         const std::optional<qsizetype> holder =
-            ScreenHolding(QRect(position, QSize(Width(), Height())), geometries);
+            ScreenHoldingWindow(QRect(place, QSize(Width(), Height())));
         if (holder && screens[*holder] != window->screen()) {
             window->setScreen(screens[*holder]);
         }
-        window->setFramePosition(position);
+        window->setFramePosition(place);
     } else {
-        move(position);
+        move(place);
     }
 }
 
@@ -279,6 +342,8 @@ void TForm::Close() {
         return;
     }
     FClosing = true;
+    // A close while a button is held stores the place in Qt's own count.
+    EndPointerDrag();
     TCloseAction action = caHide;
     bool handled = true;
     if (OnClose) {
@@ -317,6 +382,7 @@ void TForm::PopupAt(const QPoint& globalPos) {
 bool TForm::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Hide:
+        EndPointerDrag();
         // Shown again, it is activated again.
         if (Application && Application->ActiveForm() == this) {
             Application->SetActiveForm(nullptr);

@@ -347,3 +347,18 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
+
+std::optional<QPoint> ServerPointerPosition(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TServerReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
+        &std::free);
+    if (!pointer || !pointer->same_screen) {
+        return std::nullopt;
+    }
+    return QPoint(pointer->root_x, pointer->root_y);
+}

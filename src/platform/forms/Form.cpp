@@ -24,7 +24,7 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 namespace {
 // The screen that holds a window with the given outer rectangle, by its
-// index among Qt's screens (as ScreenScales counts them).
+// index among Qt's screens.
 std::optional<qsizetype> ScreenHoldingWindow(const QRect& frame) {
     QList<QRect> geometries;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -38,9 +38,11 @@ QPoint TForm::FramePosition() const {
     if (!FFramePosKnown) {
         if (const auto server = ServerFramePosition(const_cast<TForm*>(this))) {
             FFramePos = *server;
-            if (FDragScreen) {
-                FDragPlace = *server;
-                FFramePos = InDragCount(*server);
+            // During a drag, in the drag's count.
+            if (FDragShift) {
+                if (const auto outer = ServerFrameRect(const_cast<TForm*>(this))) {
+                    FFramePos = outer->topLeft() + *FDragShift;
+                }
             }
         } else if (!FFramePosSet || WindowPlacesAreKnown()) {
             // Where nothing tells the place (native Wayland), the place the
@@ -57,41 +59,34 @@ QSize TForm::NativeFrameSize() const {
     return QSize(qRound(Width() * ratio), qRound(Height() * ratio));
 }
 
-QPoint TForm::InDragCount(const QPoint& place) const {
-    const QPoint native = ToNativePixels(QRect(place, QSize(Width(), Height())), ScreenScales());
-    return FromNativePixels(QPointF(native), *FDragScreen).toPoint();
-}
-
 void TForm::StartPointerDrag() {
-    FDragScreen.reset();
+    FDragShift.reset();
     ForgetFramePosition();
     const QPoint place = FramePosition();
-    const std::optional<qsizetype> holder =
-        ScreenHoldingWindow(QRect(place, QSize(Width(), Height())));
-    if (!isVisible() || !holder) {
-        return;
+    if (const std::optional<QRect> outer = ServerFrameRect(this)) {
+        FDragShift = place - outer->topLeft();
     }
-    FDragScreen = ScreenScales()[*holder];
-    FDragPlace = place;
-    FFramePos = InDragCount(place);
 }
 
 void TForm::EndPointerDrag() {
-    if (FDragScreen) {
-        FDragScreen.reset();
-        FFramePos = FDragPlace;
+    if (FDragShift) {
+        // Read again in Qt's own count, through the screen that holds the
+        // window now, as the close reads it.
+        FDragShift.reset();
+        ForgetFramePosition();
+        FRequestedPositions.clear();
     }
 }
 
 QPoint TForm::PointerOnScreen(const QPointF& globalPos) const {
-    if (!FDragScreen) {
+    if (!FDragShift) {
         return globalPos.toPoint();
     }
     // Qt's place of the pointer is rounded to its own pixels, which are
     // more than one of the server's on a scaled screen.
     const std::optional<QPoint> server = ServerPointerPosition(const_cast<TForm*>(this));
-    const QPointF native = server ? QPointF(*server) : ToNativePixels(globalPos, ScreenScales());
-    return FromNativePixels(native, *FDragScreen).toPoint();
+    const QPoint native = server ? *server : ToNativePixels(globalPos, ScreenScales()).toPoint();
+    return native + *FDragShift;
 }
 
 void TForm::MoveFrame(const QPoint& position) {
@@ -99,10 +94,8 @@ void TForm::MoveFrame(const QPoint& position) {
     // window as the same point of the server in Qt's own count, through
     // the screen that holds it there.
     QPoint place = position;
-    if (FDragScreen) {
-        const QPointF native = ToNativePixels(QPointF(position), *FDragScreen);
-        place = FromNativePixels(QRect(native.toPoint(), NativeFrameSize()), ScreenScales());
-        FDragPlace = place;
+    if (FDragShift) {
+        place = FromNativePixels(QRect(position - *FDragShift, NativeFrameSize()), ScreenScales());
     }
     FFramePos = position;
     FFramePosSet = true;
@@ -395,7 +388,12 @@ bool TForm::event(QEvent* event) {
         FRequestedPositions.clear();
         break;
     case QEvent::Move:
-        if (isVisible()) {
+        // While the pointer holds the window, its place is the one the drag
+        // gives it: Qt (6.4) reports a place on screens of different scales
+        // through another screen than the one that holds the window, and a
+        // place read from the server then may not yet be the last one asked
+        // for.
+        if (isVisible() && !FDragShift) {
             const QPoint at = static_cast<QMoveEvent*>(event)->pos();
             const auto own = std::find(FRequestedPositions.begin(), FRequestedPositions.end(), at);
             if (own == FRequestedPositions.end()) {

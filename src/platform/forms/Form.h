@@ -4,7 +4,6 @@
 #include "core/Types.h"
 #include "forms/ControlEvents.h"
 #include "forms/ControlWindow.h"
-#include "forms/ScreenPlacement.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,12 +54,12 @@ public:
     // The window manager may have placed or moved the window since the
     // program last set its place: the next Left or Top asks the X server.
     void ForgetFramePosition() { FFramePosKnown = false; }
-    // For the length of a drag, the place and the pointer are counted as the
-    // screen that held the window at the drag's start counts its points (see
-    // ScreenPlacement.h): Qt's count of several screens of different scales
-    // jumps where they meet, and a drag must follow the pointer in the server's
-    // pixels. At the end the place is the one that screen and the others
-    // agree on.
+    // For the length of a drag, the place and the pointer are counted in the
+    // server's pixels, shifted so that the place at the drag's start is the
+    // one in Qt's: Qt's count of several screens of different scales jumps
+    // where they meet and is coarser than the server's, and a drag follows
+    // the pointer in the server's pixels. After it the place is read again
+    // through the screen that holds the window.
     void StartPointerDrag() override;
     void EndPointerDrag() override;
     QPoint PointerOnScreen(const QPointF& globalPos) const override;
@@ -134,8 +133,6 @@ private:
     void MoveFrame(const QPoint& position);
     // The outer size in the server's pixels.
     QSize NativeFrameSize() const;
-    // A place in Qt's own pixels as the drag counts it.
-    QPoint InDragCount(const QPoint& place) const;
 
     // The outer frame's place as last set or read from the server; read
     // again when the user may have moved the window by other means.
@@ -143,10 +140,9 @@ private:
     mutable bool FFramePosKnown = false;
     // Whether the program has given the window a place.
     bool FFramePosSet = false;
-    // The screen whose count of points a drag goes by, while one goes on,
-    // and the place in Qt's own pixels that FFramePos stands for meanwhile.
-    std::optional<TScreenScale> FDragScreen;
-    mutable QPoint FDragPlace;
+    // While a drag goes on: what is added to a point in the server's
+    // pixels to count it as the drag does.
+    std::optional<QPoint> FDragShift;
     // The places this program asked for that the window system has not yet
     // reported back as moves. A move to any other place is the window
     // manager's own (it keeps windows on a screen that shrank, or a person

@@ -108,16 +108,6 @@ QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& scree
     return Scaled(independent.topLeft(), screen.Native.topLeft(), screen.Ratio);
 }
 
-QPointF FromNativePixels(const QPointF& native, const TScreenScale& screen) {
-    const QPointF origin = screen.Native.topLeft();
-    return origin + (native - origin) / screen.Ratio;
-}
-
-QPointF ToNativePixels(const QPointF& independent, const TScreenScale& screen) {
-    const QPointF origin = screen.Native.topLeft();
-    return origin + (independent - origin) * screen.Ratio;
-}
-
 QPointF ToNativePixels(const QPointF& independent, const QList<TScreenScale>& screens) {
     // The pixel that holds the point, not the one nearest to it: a point a
     // fraction short of a screen's edge is still on that screen.
@@ -130,7 +120,9 @@ QPointF ToNativePixels(const QPointF& independent, const QList<TScreenScale>& sc
     if (!holder) {
         return independent;
     }
-    return ToNativePixels(independent, screens[*holder]);
+    const TScreenScale& screen = screens[*holder];
+    const QPointF origin = screen.Native.topLeft();
+    return origin + (independent - origin) * screen.Ratio;
 }
 
 bool OnAnyScreen(const QRect& rect, const QList<TScreenArea>& screens) {

@@ -49,14 +49,6 @@ QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens)
 // inverse of FromNativePixels wherever a ratio is 1 or more.
 QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& screens);
 
-// A point in the server's pixels as one screen counts it in Qt's pixels, and
-// the way back: the screen's origin kept and the offset from it scaled, also
-// beyond the screen's edges, without rounding. One screen's count is linear
-// over the whole desktop, as Qt's count of all screens is not where their
-// ratios differ.
-QPointF FromNativePixels(const QPointF& native, const TScreenScale& screen);
-QPointF ToNativePixels(const QPointF& independent, const TScreenScale& screen);
-
 // A point in Qt's device-independent pixels, as Qt gives the pointer's place,
 // in the server's pixels: through the screen that holds it, else the nearest;
 // unchanged without screens.

@@ -3,6 +3,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -70,6 +71,8 @@ void ActivateWindow(QWidget* window);
 // Qt's own idea of a window's place can lag behind, or be lost when the
 // window manager reparents the window (seen with Qt 6.4).
 std::optional<QPoint> ServerFramePosition(QWidget* window);
+// The same in the server's own pixels, with the outer frame's size.
+std::optional<QRect> ServerFrameRect(QWidget* window);
 
 // The frame the window manager draws around the window as the window system
 // has it now, none for a window without one; nothing when the window is not

@@ -199,18 +199,6 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2").arg(mapped.x()).arg(mapped.y())));
     }
 
-    // One screen's count of points goes on beyond its edges, in a line:
-    // a drag counted by it moves in the server's pixels as the pointer does.
-    void oneScreenCountsEveryPoint() {
-        const TScreenScale right = TwoMonitors(1, 2)[1];
-        QCOMPARE(FromNativePixels(QPointF(1680, 400), right), QPointF(1480, 200));
-        QCOMPARE(FromNativePixels(QPointF(880, 400), right), QPointF(1080, 200));
-        QCOMPARE(ToNativePixels(QPointF(1080, 200), right), QPointF(880, 400));
-        const TScreenScale left = TwoMonitors(2, 1)[0];
-        QCOMPARE(FromNativePixels(QPointF(1400, 200), left), QPointF(700, 100));
-        QCOMPARE(ToNativePixels(QPointF(700, 100), left), QPointF(1400, 200));
-    }
-
     void screenHoldingPrefersTheCentre() {
         const QList<QRect> screens{Left.Geometry, Right.Geometry};
         // The corner on the first screen, the centre on the second.

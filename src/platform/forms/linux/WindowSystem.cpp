@@ -289,14 +289,22 @@ void ActivateWindow(QWidget* window) {
     xcb_flush(connection);
 }
 
-std::optional<QPoint> ServerFramePosition(QWidget* window) {
+std::optional<QRect> ServerFrameRect(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
     const std::optional<TNativeFrame> frame =
         connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
     if (!frame) {
         return std::nullopt;
     }
-    return FromNativePixels(frame->Outer, ScreenScales());
+    return frame->Outer;
+}
+
+std::optional<QPoint> ServerFramePosition(QWidget* window) {
+    const std::optional<QRect> outer = ServerFrameRect(window);
+    if (!outer) {
+        return std::nullopt;
+    }
+    return FromNativePixels(*outer, ScreenScales());
 }
 
 std::optional<QMargins> ServerFrameMargins(QWidget* window) {

@@ -82,10 +82,17 @@ QPoint TForm::PointerOnScreen(const QPointF& globalPos) const {
     if (!FDragShift) {
         return globalPos.toPoint();
     }
-    // Qt's place of the pointer is rounded to its own pixels, which are
-    // more than one of the server's on a scaled screen.
+    // Qt gives the pointer's place rounded to its own pixels (6.4), which
+    // are more than one of the server's on a scaled screen. The server's
+    // pointer is the exact place while it is still in the event's pixel, as
+    // when the pointer rests; one that has moved on since the event would
+    // lose the way in between.
+    const QList<TScreenScale> screens = ScreenScales();
     const std::optional<QPoint> server = ServerPointerPosition(const_cast<TForm*>(this));
-    const QPoint native = server ? *server : ToNativePixels(globalPos, ScreenScales()).toPoint();
+    const QPoint native =
+        server && FromNativePixels(QRect(*server, QSize(1, 1)), screens) == globalPos.toPoint()
+            ? *server
+            : ToNativePixels(globalPos, screens).toPoint();
     return native + *FDragShift;
 }
 

@@ -83,5 +83,4 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window);
 
 // Where the pointer is on the screen as the window system (the X server) has
 // it now, in its own pixels; nothing when the window is not on its screen.
-// Qt gives the pointer's place in its own pixels, rounded (seen with Qt 6.4).
 std::optional<QPoint> ServerPointerPosition(QWidget* window);

@@ -225,7 +225,8 @@ private slots:
         QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Close));
         QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
         const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
-        QVERIFY2(hive.contains(StoredPlace(stored)), hive.constData());
+        QVERIFY2(hive.contains(StoredPlace(stored)),
+                 qPrintable(QString::fromUtf8(hive) + FLumetta->Output()));
         FLumetta.reset();
         CHECKED(SetUpScale());
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));

@@ -134,6 +134,105 @@ private slots:
         }
     }
 
+    void dragAcrossTheEdgeFollowsThePointer_data() {
+        QTest::addColumn<QString>("factors");
+        QTest::addColumn<QString>("resources");
+        // The stored place, in Qt's pixels, and where the strip stands then.
+        QTest::addColumn<QPoint>("place");
+        QTest::addColumn<QPoint>("shown");
+        // The pointer's travel in the server's pixels, and the place stored
+        // after it. The strip starts and ends wholly on one monitor, and the
+        // end lies on whole pixels of Qt's on the other.
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("1;2, left to right")
+            << "1;2" << QString() << QPoint(1000, 200) << QPoint(1000, 200) << QPoint(480, 60)
+            << QPoint(1380, 130);
+        QTest::newRow("1;2, right to left")
+            << "1;2" << QString() << QPoint(1330, 100) << QPoint(1380, 200) << QPoint(-480, 60)
+            << QPoint(900, 260);
+        QTest::newRow("2;1, left to right")
+            << "2;1" << QString() << QPoint(400, 100) << QPoint(800, 200) << QPoint(680, 60)
+            << QPoint(1480, 260);
+        QTest::newRow("2;1, right to left")
+            << "2;1" << QString() << QPoint(1400, 200) << QPoint(1400, 200) << QPoint(-600, 60)
+            << QPoint(400, 130);
+        QTest::newRow("1;1.5, left to right")
+            << "1;1.5" << QString() << QPoint(1000, 200) << QPoint(1000, 200) << QPoint(490, 70)
+            << QPoint(1420, 180);
+        QTest::newRow("1.5;1, right to left")
+            << "1.5;1" << QString() << QPoint(1400, 200) << QPoint(1400, 200) << QPoint(-500, 70)
+            << QPoint(600, 180);
+        QTest::newRow("1.5;1.5, left to right")
+            << "1.5;1.5" << QString() << QPoint(600, 100) << QPoint(900, 150) << QPoint(500, 60)
+            << QPoint(1360, 140);
+        QTest::newRow("Xft.dpi 192, left to right")
+            << QString() << "Xft.dpi: 192\n"
+            << QPoint(400, 100) << QPoint(800, 200) << QPoint(600, 60) << QPoint(1340, 130);
+    }
+    // A drag that takes the pointer and the strip from one monitor onto the
+    // other moves the strip's outer corner with the pointer all the way, in
+    // the server's pixels, and the place stored at the close brings the
+    // strip back to where the drag left it.
+    void dragAcrossTheEdgeFollowsThePointer() {
+        QFETCH(QPoint, place);
+        QFETCH(QPoint, shown);
+        QFETCH(QPoint, by);
+        QFETCH(QPoint, stored);
+        CHECKED(SetUpScale());
+        QVERIFY(WriteFileBytes(FLumetta->HivePath(), TValues()
+                                                         .Set("FMain->Left", Dword(place.x()))
+                                                         .Set("FMain->Top", Dword(place.y()))
+                                                         .Text()));
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), shown);
+
+        const QPoint from = shown + QPoint(20, 9);
+        auto move = [&](QPoint to) {
+            FSession->Tool("xdotool",
+                           {"mousemove", QString::number(to.x()), QString::number(to.y())});
+        };
+        move(from);
+        FSession->Tool("xdotool", {"mousedown", "1"});
+        // Let go also where a check fails on the way, for the next row.
+        struct TRelease {
+            X11Session* Session;
+            ~TRelease() { Session->Tool("xdotool", {"mouseup", "1"}); }
+        };
+        std::optional<TRelease> release;
+        release.emplace(FSession);
+        constexpr int Steps = 8;
+        for (int step = 1; step <= Steps; ++step) {
+            const QPoint travel = by * step / Steps;
+            move(from + travel);
+            // On the way the strip stands on Qt's whole pixels of the
+            // monitor it is on, a pixel of the server off at most.
+            QTRY_VERIFY2((FLumetta->Rect().topLeft() - (shown + travel)).manhattanLength() <= 2,
+                         qPrintable(QStringLiteral("step %1: at %2,%3 for %4,%5")
+                                        .arg(step)
+                                        .arg(FLumetta->Rect().left())
+                                        .arg(FLumetta->Rect().top())
+                                        .arg((shown + travel).x())
+                                        .arg((shown + travel).y())));
+        }
+        release.reset();
+        QTRY_VERIFY2(FLumetta->Rect().topLeft() == shown + by,
+                     qPrintable(QStringLiteral("at %1,%2: %3")
+                                    .arg(FLumetta->Rect().left())
+                                    .arg(FLumetta->Rect().top())
+                                    .arg(FLumetta->Output())));
+
+        QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Close));
+        QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
+        const QByteArray hive = ReadFileBytes(FLumetta->HivePath());
+        QVERIFY2(hive.contains(StoredPlace(stored)),
+                 qPrintable(QString::fromUtf8(hive) + FLumetta->Output()));
+        FLumetta.reset();
+        CHECKED(SetUpScale());
+        QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
+        QTRY_COMPARE(FLumetta->Rect().topLeft(), shown + by);
+    }
+
     void placeOnNoMonitorComesOntoTheNearest_data() { placeStaysThroughRestartsAndDrags_data(); }
     // Right of both monitors: onto the right-hand one, wholly, at its height.
     void placeOnNoMonitorComesOntoTheNearest() {

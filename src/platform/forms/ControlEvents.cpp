@@ -34,6 +34,13 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
         return false;
     }
     auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* window = control->window();
+    auto* controlWindow = dynamic_cast<TControlWindow*>(window);
+    // A double click is a press like any other.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (controlWindow && press && (mouse->buttons() & ~mouse->button()) == Qt::NoButton) {
+        controlWindow->StartPointerDrag();
+    }
     // From the pointer's screen position, which the X server reports exactly,
     // and this control's origin as Qt has it now: a handler that converts
     // back with the same origin gets the pointer's true movement even while
@@ -43,10 +50,11 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
     // that point, so on screens of different scales a control's own origin
     // and the window's can lie on two screens, and only one origin for the
     // whole window keeps every movement of the pointer a movement of the
-    // window.
-    QWidget* window = control->window();
+    // window. The pointer is counted as the window counts its place.
     const QPoint origin = window->mapToGlobal(QPoint(0, 0)) + control->mapTo(window, QPoint(0, 0));
-    const QPoint at = mouse->globalPosition().toPoint() - origin;
+    const QPoint pointer = controlWindow ? controlWindow->PointerOnScreen(mouse->globalPosition())
+                                         : mouse->globalPosition().toPoint();
+    const QPoint at = pointer - origin;
     const TShiftState shift = mouse->modifiers();
     if (type == QEvent::MouseMove) {
         if (OnMouseMove) {
@@ -55,28 +63,19 @@ bool TMouseEvents::Route(QWidget* control, QEvent* event) const {
         return true;
     }
     TMouseButton button;
-    if (!ToButton(mouse->button(), button)) {
-        return true;
+    const bool known = ToButton(mouse->button(), button);
+    if (known && press && OnMouseDown) {
+        Application->Dispatch([&] { OnMouseDown(control, button, shift, at.x(), at.y()); });
     }
-    // A double click is a press like any other.
-    if (type != QEvent::MouseButtonRelease) {
-        // A drag starts here: from the window's place as it is now, which the
-        // window manager may have changed since.
-        if (auto* window = dynamic_cast<TControlWindow*>(control->window())) {
-            window->ForgetFramePosition();
-        }
-        if (OnMouseDown) {
-            Application->Dispatch([&] { OnMouseDown(control, button, shift, at.x(), at.y()); });
-        }
-        return true;
-    }
-    if (OnMouseUp) {
+    if (known && !press && OnMouseUp) {
         Application->Dispatch([&] { OnMouseUp(control, button, shift, at.x(), at.y()); });
     }
-    if (button == mbRight) {
-        if (auto* window = dynamic_cast<TControlWindow*>(control->window())) {
-            window->PopupAt(mouse->globalPosition().toPoint());
-        }
+    // After the handlers, which still count in the drag's points.
+    if (controlWindow && !press && mouse->buttons() == Qt::NoButton) {
+        controlWindow->EndPointerDrag();
+    }
+    if (known && !press && button == mbRight && controlWindow) {
+        controlWindow->PopupAt(mouse->globalPosition().toPoint());
     }
     return true;
 }

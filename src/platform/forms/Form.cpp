@@ -56,10 +56,28 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setMouseTracking(true);
 }
 
+namespace {
+// The screen that holds a window with the given outer rectangle, by its
+// index among Qt's screens.
+std::optional<qsizetype> ScreenHoldingWindow(const QRect& frame) {
+    QList<QRect> geometries;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        geometries << screen->geometry();
+    }
+    return ScreenHolding(frame, geometries);
+}
+} // namespace
+
 QPoint TForm::FramePosition() const {
     if (!FFramePosKnown) {
         if (const auto server = ServerFramePosition(const_cast<TForm*>(this))) {
             FFramePos = *server;
+            // During a drag, in the drag's count.
+            if (FDragShift) {
+                if (const auto outer = ServerFrameRect(const_cast<TForm*>(this))) {
+                    FFramePos = outer->topLeft() + *FDragShift;
+                }
+            }
         } else if (!FFramePosSet || WindowPlacesAreKnown()) {
             // Where nothing tells the place (native Wayland), the place the
             // program gave the window stays its place: Qt's would be made up.
@@ -70,7 +88,56 @@ QPoint TForm::FramePosition() const {
     return FFramePos;
 }
 
+QSize TForm::NativeFrameSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(Width() * ratio), qRound(Height() * ratio));
+}
+
+void TForm::StartPointerDrag() {
+    FDragShift.reset();
+    ForgetFramePosition();
+    const QPoint place = FramePosition();
+    if (const std::optional<QRect> outer = ServerFrameRect(this)) {
+        FDragShift = place - outer->topLeft();
+    }
+}
+
+void TForm::EndPointerDrag() {
+    if (FDragShift) {
+        // Read again in Qt's own count, through the screen that holds the
+        // window now, as the close reads it.
+        FDragShift.reset();
+        ForgetFramePosition();
+        FRequestedPositions.clear();
+    }
+}
+
+QPoint TForm::PointerOnScreen(const QPointF& globalPos) const {
+    if (!FDragShift) {
+        return globalPos.toPoint();
+    }
+    // Qt gives the pointer's place rounded to its own pixels (6.4), which
+    // are more than one of the server's on a scaled screen. The server's
+    // pointer is the exact place while it is still in the event's pixel, as
+    // when the pointer rests; one that has moved on since the event would
+    // lose the way in between.
+    const QList<TScreenScale> screens = ScreenScales();
+    const std::optional<QPoint> server = ServerPointerPosition(const_cast<TForm*>(this));
+    const QPoint native =
+        server && FromNativePixels(QRect(*server, QSize(1, 1)), screens) == globalPos.toPoint()
+            ? *server
+            : ToNativePixels(globalPos, screens).toPoint();
+    return native + *FDragShift;
+}
+
 void TForm::MoveFrame(const QPoint& position) {
+    // During a drag the place comes in the drag's count, and goes to the
+    // window as the same point of the server in Qt's own count, through
+    // the screen that holds it there.
+    QPoint place = position;
+    if (FDragShift) {
+        place = FromNativePixels(QRect(position - *FDragShift, NativeFrameSize()), ScreenScales());
+    }
     FFramePos = position;
     FFramePosSet = true;
     FFramePosKnown = isVisible();
@@ -84,7 +151,7 @@ void TForm::MoveFrame(const QPoint& position) {
         if (FRequestedPositions.size() == Unreported) {
             FRequestedPositions.pop_front();
         }
-        FRequestedPositions.push_back(position);
+        FRequestedPositions.push_back(place);
     }
     // On a shown window straight to the window: QWidget::move compares with
     // Qt's idea of the place, which may be stale (seen with Qt 6.4).
@@ -94,18 +161,14 @@ void TForm::MoveFrame(const QPoint& position) {
         // place on another screen must go through that screen, as the
         // place is read back through the screen that holds it.
         const QList<QScreen*> screens = QGuiApplication::screens();
-        QList<QRect> geometries;
-        for (const QScreen* screen : screens) {
-            geometries << screen->geometry();
-        }
         const std::optional<qsizetype> holder =
-            ScreenHolding(QRect(position, QSize(Width(), Height())), geometries);
+            ScreenHoldingWindow(QRect(place, QSize(Width(), Height())));
         if (holder && screens[*holder] != window->screen()) {
             window->setScreen(screens[*holder]);
         }
-        window->setFramePosition(position);
+        window->setFramePosition(place);
     } else {
-        move(position);
+        move(place);
     }
 }
 
@@ -383,6 +446,8 @@ void TForm::Close() {
         return;
     }
     FClosing = true;
+    // A close while a button is held stores the place in Qt's own count.
+    EndPointerDrag();
     TCloseAction action = caHide;
     bool handled = true;
     if (OnClose) {
@@ -421,6 +486,7 @@ void TForm::PopupAt(const QPoint& globalPos) {
 bool TForm::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Hide:
+        EndPointerDrag();
         // Shown again, it is activated again.
         if (Application && Application->ActiveForm() == this) {
             Application->SetActiveForm(nullptr);
@@ -437,7 +503,12 @@ bool TForm::event(QEvent* event) {
         break;
     case QEvent::Move:
         WatchTheManager();
-        if (isVisible()) {
+        // While the pointer holds the window, its place is the one the drag
+        // gives it: Qt (6.4) reports a place on screens of different scales
+        // through another screen than the one that holds the window, and a
+        // place read from the server then may not yet be the last one asked
+        // for.
+        if (isVisible() && !FDragShift) {
             const QPoint at = static_cast<QMoveEvent*>(event)->pos();
             const auto own = std::find(FRequestedPositions.begin(), FRequestedPositions.end(), at);
             if (own == FRequestedPositions.end()) {

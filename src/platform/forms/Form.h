@@ -56,7 +56,16 @@ public:
     void SetClientSize(int width, int height);
     // The window manager may have placed or moved the window since the
     // program last set its place: the next Left or Top asks the X server.
-    void ForgetFramePosition() override { FFramePosKnown = false; }
+    void ForgetFramePosition() { FFramePosKnown = false; }
+    // For the length of a drag, the place and the pointer are counted in the
+    // server's pixels, shifted so that the place at the drag's start is the
+    // one in Qt's: Qt's count of several screens of different scales jumps
+    // where they meet and is coarser than the server's, and a drag follows
+    // the pointer in the server's pixels. After it the place is read again
+    // through the screen that holds the window.
+    void StartPointerDrag() override;
+    void EndPointerDrag() override;
+    QPoint PointerOnScreen(const QPointF& globalPos) const override;
     // A point in client coordinates on the screen.
     TPoint ClientToScreen(const TPoint& point) const;
 
@@ -133,6 +142,8 @@ private:
 
     QPoint FramePosition() const;
     void MoveFrame(const QPoint& position);
+    // The outer size in the server's pixels.
+    QSize NativeFrameSize() const;
 
     // The outer frame's place as last set or read from the server; read
     // again when the user may have moved the window by other means.
@@ -140,6 +151,9 @@ private:
     mutable bool FFramePosKnown = false;
     // Whether the program has given the window a place.
     bool FFramePosSet = false;
+    // While a drag goes on: what is added to a point in the server's
+    // pixels to count it as the drag does.
+    std::optional<QPoint> FDragShift;
     // The places this program asked for that the window system has not yet
     // reported back as moves. A move to any other place is the window
     // manager's own (it keeps windows on a screen that shrank, or a person

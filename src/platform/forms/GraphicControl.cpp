@@ -142,6 +142,11 @@ void TGraphicControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setClipRect(rect());
     PaintWith(painter);
+    if (const QWindow* handle = window()->windowHandle()) {
+        const qreal ratio = handle->devicePixelRatio();
+        FScaleChanged = FScaleChanged || (FPaintedRatio != 0 && ratio != FPaintedRatio);
+        FPaintedRatio = ratio;
+    }
     if (FErasePending) {
         FErasePending = false;
         UpdateOpaqueAttribute();
@@ -164,6 +169,12 @@ QWindow* TGraphicControl::PaintableAlone(int& scale) const {
     // only whole-number scales map the control onto whole pixels alone.
     const qreal ratio = handle->devicePixelRatio();
     if (ratio != std::floor(ratio) || ratio < 1) {
+        return nullptr;
+    }
+    // Once the window has gone onto a screen of another scale, the image
+    // that Qt (6.4, without shared memory) gives as the backing store's has
+    // pixels that are no longer there (seen with valgrind): only Qt paints.
+    if (FScaleChanged || ratio != FPaintedRatio) {
         return nullptr;
     }
     scale = static_cast<int>(ratio);

@@ -125,4 +125,8 @@ private:
     TColor FColor;
     bool FParentColor = true;
     bool FErasePending = false;
+    // The window's scale when Qt last painted the control itself, and
+    // whether Qt has painted it at more than one scale.
+    qreal FPaintedRatio = 0;
+    bool FScaleChanged = false;
 };

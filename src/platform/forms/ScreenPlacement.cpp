@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 
@@ -73,6 +74,12 @@ QPoint Scaled(const QPoint& point, const QPoint& origin, qreal factor) {
     const QPoint offset = point - origin;
     return origin + QPoint(qRound(offset.x() * factor), qRound(offset.y() * factor));
 }
+
+// The screen in Qt's device-independent pixels.
+QRect IndependentGeometry(const TScreenScale& screen) {
+    const QSizeF size = QSizeF(screen.Native.size()) / screen.Ratio;
+    return QRect(screen.Native.topLeft(), QSize(qRound(size.width()), qRound(size.height())));
+}
 } // namespace
 
 QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens) {
@@ -91,9 +98,7 @@ QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens)
 QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& screens) {
     QList<QRect> geometries;
     for (const TScreenScale& screen : screens) {
-        const QSizeF size = QSizeF(screen.Native.size()) / screen.Ratio;
-        geometries << QRect(screen.Native.topLeft(),
-                            QSize(qRound(size.width()), qRound(size.height())));
+        geometries << IndependentGeometry(screen);
     }
     const std::optional<qsizetype> holder = ScreenHolding(independent, geometries);
     if (!holder) {
@@ -101,6 +106,23 @@ QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& scree
     }
     const TScreenScale& screen = screens[*holder];
     return Scaled(independent.topLeft(), screen.Native.topLeft(), screen.Ratio);
+}
+
+QPointF ToNativePixels(const QPointF& independent, const QList<TScreenScale>& screens) {
+    // The pixel that holds the point, not the one nearest to it: a point a
+    // fraction short of a screen's edge is still on that screen.
+    const QRect pixel(QPoint(qFloor(independent.x()), qFloor(independent.y())), QSize(1, 1));
+    QList<QRect> geometries;
+    for (const TScreenScale& screen : screens) {
+        geometries << IndependentGeometry(screen);
+    }
+    const std::optional<qsizetype> holder = ScreenHolding(pixel, geometries);
+    if (!holder) {
+        return independent;
+    }
+    const TScreenScale& screen = screens[*holder];
+    const QPointF origin = screen.Native.topLeft();
+    return origin + (independent - origin) * screen.Ratio;
 }
 
 bool OnAnyScreen(const QRect& rect, const QList<TScreenArea>& screens) {

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <optional>
@@ -47,6 +48,11 @@ QPoint FromNativePixels(const QRect& native, const QList<TScreenScale>& screens)
 // device-independent pixels, mapped through the screen that holds it; the
 // inverse of FromNativePixels wherever a ratio is 1 or more.
 QPoint ToNativePixels(const QRect& independent, const QList<TScreenScale>& screens);
+
+// A point in Qt's device-independent pixels, as Qt gives the pointer's place,
+// in the server's pixels: through the screen that holds it, else the nearest;
+// unchanged without screens.
+QPointF ToNativePixels(const QPointF& independent, const QList<TScreenScale>& screens);
 
 // Whether any pixel of rect lies on one of the screens.
 bool OnAnyScreen(const QRect& rect, const QList<TScreenArea>& screens);

@@ -81,6 +81,8 @@ void ActivateWindow(QWidget* window);
 // Qt's own idea of a window's place can lag behind, or be lost when the
 // window manager reparents the window (seen with Qt 6.4).
 std::optional<QPoint> ServerFramePosition(QWidget* window);
+// The same in the server's own pixels, with the outer frame's size.
+std::optional<QRect> ServerFrameRect(QWidget* window);
 
 // Has the toolkit take the window's place on the screen from the window
 // system as it is now. Qt 6.4 on X11 reads the place of a reparented window
@@ -98,3 +100,7 @@ void TellToolkitServerPlace(QWidget* window);
 // the window manager was still framing the window, and is only renewed when
 // the window moves (seen with Qt 6.4).
 std::optional<QMargins> ServerFrameMargins(QWidget* window);
+
+// Where the pointer is on the screen as the window system (the X server) has
+// it now, in its own pixels; nothing when the window is not on its screen.
+std::optional<QPoint> ServerPointerPosition(QWidget* window);

@@ -169,6 +169,36 @@ private slots:
         }
     }
 
+    // The pointer's place as Qt gives it, with fractions of its pixels, back
+    // in the server's pixels: through the screen that holds it, exactly.
+    void pointerToNativePixels_data() {
+        QTest::addColumn<QList<TScreenScale>>("screens");
+        QTest::addColumn<QPointF>("independent");
+        QTest::addColumn<QPointF>("native");
+        QTest::newRow("1;2, on the right screen, half a pixel of Qt's")
+            << TwoMonitors(1, 2) << QPointF(1280.5, 10) << QPointF(1281, 20);
+        QTest::newRow("1;2, on the left screen")
+            << TwoMonitors(1, 2) << QPointF(1279, 10) << QPointF(1279, 10);
+        QTest::newRow("2;1, a fraction short of the left screen's edge")
+            << TwoMonitors(2, 1) << QPointF(639.5, 0) << QPointF(1279, 0);
+        QTest::newRow("2;1, on the right screen: its own origin")
+            << TwoMonitors(2, 1) << QPointF(1281, 5) << QPointF(1281, 5);
+        QTest::newRow("1.5, two thirds of a pixel of Qt's")
+            << TwoMonitors(1.5, 1.5) << QPointF(1280 + 2.0 / 3, 0) << QPointF(1281, 0);
+        QTest::newRow("in the gap that 2;2 leaves: the nearer screen")
+            << TwoMonitors(2, 2) << QPointF(1200, 10) << QPointF(1120, 20);
+        QTest::newRow("no screens: unchanged")
+            << QList<TScreenScale>() << QPointF(1280.5, 10) << QPointF(1280.5, 10);
+    }
+    void pointerToNativePixels() {
+        QFETCH(QList<TScreenScale>, screens);
+        QFETCH(QPointF, independent);
+        QFETCH(QPointF, native);
+        const QPointF mapped = ToNativePixels(independent, screens);
+        QVERIFY2(qFuzzyCompare(mapped.x(), native.x()) && qFuzzyCompare(mapped.y(), native.y()),
+                 qPrintable(QStringLiteral("%1,%2").arg(mapped.x()).arg(mapped.y())));
+    }
+
     void screenHoldingPrefersTheCentre() {
         const QList<QRect> screens{Left.Geometry, Right.Geometry};
         // The corner on the first screen, the centre on the second.

@@ -418,14 +418,22 @@ void ActivateWindow(QWidget* window) {
     xcb_flush(connection);
 }
 
-std::optional<QPoint> ServerFramePosition(QWidget* window) {
+std::optional<QRect> ServerFrameRect(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
     const std::optional<TNativeFrame> frame =
         connection ? NativeFrame(connection, NativeId(window)) : std::nullopt;
     if (!frame) {
         return std::nullopt;
     }
-    return FromNativePixels(frame->Outer, ScreenScales());
+    return frame->Outer;
+}
+
+std::optional<QPoint> ServerFramePosition(QWidget* window) {
+    const std::optional<QRect> outer = ServerFrameRect(window);
+    if (!outer) {
+        return std::nullopt;
+    }
+    return FromNativePixels(*outer, ScreenScales());
 }
 
 void TellToolkitServerPlace(QWidget* window) {
@@ -512,4 +520,19 @@ std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
         // times a second costs nothing meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+std::optional<QPoint> ServerPointerPosition(QWidget* window) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const TServerReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
+        &std::free);
+    if (!pointer || !pointer->same_screen) {
+        return std::nullopt;
+    }
+    return QPoint(pointer->root_x, pointer->root_y);
 }

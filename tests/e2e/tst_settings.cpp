@@ -4,6 +4,7 @@
 #include "support/Check.h"
 #include "support/FileEvents.h"
 #include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 #include "support/WaitUntil.h"
@@ -28,11 +29,9 @@ const QRgb SkinGreen = qRgb(0, 160, 0);
 // The processor counters at the program's start, then a second sample: 25 %
 // busy since boot at first, 47 % since boot at the second sample, and 75 %
 // busy between the two.
-const QByteArray FirstStat = "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n";
-const QByteArray SecondStat = "cpu  800 0 50 900 50 0 0 0 0 0\ncpu0 800 0 50 900 50 0 0 0 0 0\n";
-QByteArray Meminfo(int freeKb) {
-    return "MemTotal:       16384000 kB\nMemFree:        " + QByteArray::number(freeKb) + " kB\n";
-}
+const QByteArray FirstStat = ProcFiles::Stat(ProcFiles::QuarterBusy);
+const QByteArray SecondStat = ProcFiles::Stat("800 0 50 900 50 0 0 0 0 0");
+using ProcFiles::Meminfo;
 } // namespace
 
 // Settings on a real X server with openbox: the real binary with a HOME of its
@@ -285,7 +284,7 @@ private slots:
         const QImage pages = ShippedRow("1,048,576");
         QTRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
 
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(std::nullopt)));
         const QString box = ErrorBox();
         QVERIFY(!box.isEmpty());
         // Ten periods more of failed reads bring no second box.

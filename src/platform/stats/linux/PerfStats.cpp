@@ -11,6 +11,11 @@
 #include <unistd.h>
 
 namespace {
+// The figures read from /proc/meminfo, which share one reading a tick.
+enum TMeminfoFigure : unsigned {
+    MeminfoFreePages,
+};
+
 std::unique_ptr<TPerfStats>& ProcessSource() {
     static std::unique_ptr<TPerfStats> source;
     return source;
@@ -58,7 +63,7 @@ std::optional<std::int32_t> TPerfStats::ProcessorUsage(bool start) {
 }
 
 std::optional<std::int32_t> TPerfStats::FreePages() {
-    const QByteArrayView file = FMeminfoFile->Read();
+    const QByteArrayView file = FMeminfoFile->ReadFor(MeminfoFreePages);
     if (file.isNull()) {
         return std::nullopt;
     }

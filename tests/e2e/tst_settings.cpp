@@ -171,7 +171,7 @@ private slots:
         QTest::addColumn<QPoint>("place");
         QTest::addColumn<QByteArray>("usage");
 
-        QTest::newRow("all six read: the statistics start")
+        QTest::newRow("every value read: the statistics start")
             << TValues().Set("Interval", Dword(1000)).Text() << false << QPoint(100, 50)
             << QByteArray("75");
         // Each value after Left would change what shows: the place, no
@@ -317,7 +317,7 @@ private slots:
 
     // A skin setting missing or of another type is reported, each in its
     // box, and the program starts with the value's default; the close then
-    // writes all six values and mends the file. With the skin box checked,
+    // writes every value and mends the file. With the skin box checked,
     // the default name "none" is no file, which a box of its own says.
     void unreadableSkinSettingsAreReportedAndTheStartGoesOn_data() {
         QTest::addColumn<QByteArray>("hive");
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(ReadHive(), mended);
     }
 
-    // Instances closed at the same moment each write all six values, one
+    // Instances closed at the same moment each write every value, one
     // value at a time: the file is always whole, and every value in it is
     // the one or the other instance's.
     void instancesClosingAtOnceLeaveOneWholeFile() {
@@ -457,8 +457,8 @@ private slots:
 
     // The file replaced by one that cannot be understood while the strip
     // runs: the close says so in a box, and that box, held open while the
-    // strip's timer ticks several times, does not stop the close. All six
-    // values are saved, the original is kept aside, and the program ends.
+    // strip's timer ticks several times, does not stop the close. Every
+    // value is saved, the original is kept aside, and the program ends.
     void boxHeldAcrossTicksAtTheCloseStillSaves() {
         const QString problem = LumettaProcess::MountNamespaceProblem();
         if (!problem.isEmpty()) {

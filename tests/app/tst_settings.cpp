@@ -341,7 +341,8 @@ private slots:
     // default: the files that earlier versions wrote lack it, and its
     // default comes without a box. Present, it is read as any other, its
     // errors included. The first values keep their rule. A row of the table
-    // made here stands for a setting a later version adds.
+    // made here, under a name the table never has, stands for a setting a
+    // later version adds.
     void laterValueAbsentTakesItsDefault_data() {
         QTest::addColumn<bool>("addedLater");
         QTest::addColumn<QByteArray>("data"); // null: absent from the key
@@ -352,9 +353,9 @@ private slots:
         QTest::newRow("added later, present")
             << true << QByteArray("dword:00000001") << QVariant(true) << QString();
         QTest::newRow("added later, of another type")
-            << true << QByteArray("\"1\"") << QVariant() << StripRead(BadType("ShowSwap"));
+            << true << QByteArray("\"1\"") << QVariant() << StripRead(BadType("LaterValue"));
         QTest::newRow("a first value, absent")
-            << false << QByteArray() << QVariant() << StripRead(GetFailed("ShowSwap"));
+            << false << QByteArray() << QVariant() << StripRead(GetFailed("LaterValue"));
     }
     void laterValueAbsentTakesItsDefault() {
         QFETCH(bool, addedLater);
@@ -364,11 +365,11 @@ private slots:
         const TTempConfigHome config;
         TValues values;
         if (!data.isNull()) {
-            values.Set("ShowSwap", data);
+            values.Set("LaterValue", data);
         }
         QVERIFY(config.WriteHive(values.Text()));
-        const TStoredSetting setting = {QLatin1StringView("ShowSwap"), false, TSettingReader::Strip,
-                                        addedLater};
+        const TStoredSetting setting = {QLatin1StringView("LaterValue"), false,
+                                        TSettingReader::Strip, addedLater};
 
         TRegistry reg;
         QString error;

@@ -11,6 +11,7 @@
 #include "support/ProcFiles.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/StripFigures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ QString StripMismatch(const QImage& strip, const QImage& glyphs, const QImage& b
         cells << Part(glyphs, QRect(9 * p, 0, 9, 18));
     }
     QList<std::pair<int, int>> labels;
-    for (const int left : {30, 104}) {
+    for (const int left : FigureLefts) {
         int right = left;
         while (right + 9 <= 210 && cells.contains(strip.copy(right, 0, 9, 18))) {
             right += 9;

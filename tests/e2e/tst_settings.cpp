@@ -374,21 +374,29 @@ private slots:
         const QByteArray skin = '"' + QFile::encodeName(WriteSkin()) + '"';
         int mixed = 0;
         for (int round = 0; round < 8; ++round) {
-            const QByteArrayList first = {"\"FMain->Left\"=" + Dword(100 + round),
-                                          "\"FMain->Top\"=" + Dword(60),
-                                          "\"Interval\"=" + Dword(500),
-                                          "\"fsStayOnTop\"=" + Dword(1),
-                                          "\"UseSkin\"=" + Dword(1),
-                                          "\"SkinFileName\"=" + skin};
-            const QByteArrayList second = {
-                "\"FMain->Left\"=" + Dword(400), "\"FMain->Top\"=" + Dword(300 + round),
-                "\"Interval\"=" + Dword(700),    "\"fsStayOnTop\"=" + Dword(0),
-                "\"UseSkin\"=" + Dword(0),       "\"SkinFileName\"=\"none\""};
+            // Every value of the table, those not named here at their defaults.
+            const QByteArrayList first = TValues(Defaults)
+                                             .Set("FMain->Left", Dword(100 + round))
+                                             .Set("FMain->Top", Dword(60))
+                                             .Set("Interval", Dword(500))
+                                             .Set("UseSkin", Dword(1))
+                                             .Set("SkinFileName", skin)
+                                             .Lines();
+            const QByteArrayList second = TValues(Defaults)
+                                              .Set("FMain->Left", Dword(400))
+                                              .Set("FMain->Top", Dword(300 + round))
+                                              .Set("Interval", Dword(700))
+                                              .Set("fsStayOnTop", Dword(0))
+                                              .Lines();
             // Neither instance's: so that both must write every value.
-            const QByteArrayList neither = {
-                "\"FMain->Left\"=" + Dword(7), "\"FMain->Top\"=" + Dword(7),
-                "\"Interval\"=" + Dword(7),    "\"fsStayOnTop\"=" + Dword(2),
-                "\"UseSkin\"=" + Dword(2),     "\"SkinFileName\"=\"neither\""};
+            const QByteArrayList neither = TValues(Defaults)
+                                               .Set("FMain->Left", Dword(7))
+                                               .Set("FMain->Top", Dword(7))
+                                               .Set("Interval", Dword(7))
+                                               .Set("fsStayOnTop", Dword(2))
+                                               .Set("UseSkin", Dword(2))
+                                               .Set("SkinFileName", "\"neither\"")
+                                               .Lines();
 
             CHECKED(WriteHive(Hive(first)));
             LumettaProcess a(*FSession, FHome->path());
@@ -408,13 +416,19 @@ private slots:
             QVERIFY2(ParseHive(text), text.constData());
             QVERIFY2(text.startsWith(Head) && text.endsWith("\n\n"), text.constData());
             const QByteArrayList lines = text.mid(Head.size()).chopped(2).split('\n');
-            QCOMPARE(lines.size(), 6);
+            QCOMPARE(lines.size(), first.size());
+            // Only the values the two instances hold differently tell whose
+            // a line is.
             int firsts = 0;
+            int seconds = 0;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 QVERIFY2(lines[i] == first[i] || lines[i] == second[i], lines[i].constData());
-                firsts += lines[i] == first[i];
+                if (first[i] != second[i]) {
+                    firsts += lines[i] == first[i];
+                    seconds += lines[i] == second[i];
+                }
             }
-            mixed += firsts != 0 && firsts != 6;
+            mixed += firsts != 0 && seconds != 0;
             QCOMPARE(FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
         }
         qInfo("%d of the rounds left values of both instances", mixed);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "StoredSettings.h"
 #include "core/Exception.h"
 #include "forms/Application.h"
 #include "registry/Registry.h"
 
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <type_traits>
 
 // The program's settings: one key under HKEY_CURRENT_USER, reached one value
 // at a time. Every access is a cycle of its own, open, read or write one
@@ -39,21 +42,57 @@ template <class Step> void ReportingSettingsTrouble(TRegistry& Reg, Step step) {
     ReportSettingsTrouble(Reg);
 }
 
-// One open-read-close cycle of a setting, with read one of the registry's
-// typed reads (ReadInteger, ReadBool, ReadString). Nothing when the key does
-// not open, which is no error: the caller takes the value's default. A value
-// that is absent or of another type raises the read's error; the key is
-// closed first, so that the next cycle opens it from the root again rather
-// than below itself.
+// The registry's typed read of a setting's type.
+template <class T> T ReadStored(TRegistry& Reg, const QString& name) {
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        return Reg.ReadInteger(name);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return Reg.ReadBool(name);
+    } else {
+        static_assert(std::is_same_v<T, QString>);
+        return Reg.ReadString(name);
+    }
+}
+
+// A setting's default as the type its reads give.
+template <class T> T StoredDefault(const TStoredSetting& setting) {
+    if constexpr (std::is_same_v<T, QString>) {
+        return std::get<QLatin1StringView>(setting.Default);
+    } else {
+        return std::get<T>(setting.Default);
+    }
+}
+
+// The default as the settings file would hold it: a number, 0 or 1 for a
+// flag, a text in quotes.
+QString StoredDefaultText(const TStoredSetting& setting);
+
+// A failed read of a setting, as the user is told of it: the registry's
+// error, and on a second line the file, and the default when it is used.
+ERegistryException SettingReadFailed(const ERegistryException& error, const TStoredSetting& setting,
+                                     bool defaultUsed);
+
+// One open-read-close cycle of a setting. Nothing when the key does not
+// open, which is no error: the caller takes the value's default; nothing
+// either for a value added later that an earlier version's file lacks. A
+// first value that is absent, or any value of another type, raises the
+// read's error with the file named; the key is closed first, so that the
+// next cycle opens it from the root again rather than below itself.
 template <class T>
-std::optional<T> ReadSetting(TRegistry& Reg, const QString& name,
-                             T (TRegistry::*read)(const QString&)) {
+std::optional<T> ReadSetting(TRegistry& Reg, const TStoredSetting& setting,
+                             bool defaultUsed = false) {
     if (!Reg.OpenKey(SettingsKey, false)) {
         return std::nullopt;
     }
+    const QString name = setting.Name;
     std::optional<T> value;
     try {
-        value = (Reg.*read)(name);
+        if (!setting.AddedLater || Reg.ValueExists(name)) {
+            value = ReadStored<T>(Reg, name);
+        }
+    } catch (const ERegistryException& error) {
+        Reg.CloseKey();
+        throw SettingReadFailed(error, setting, defaultUsed);
     } catch (const Exception&) {
         Reg.CloseKey();
         throw;
@@ -63,30 +102,40 @@ std::optional<T> ReadSetting(TRegistry& Reg, const QString& name,
 }
 
 // The same cycle where a value that cannot be read must not stop what reads
-// it: its error is reported in the standard error box and the value is taken
-// as fallback, as when the key does not open. The next close writes every
-// value again, and so mends the file.
-template <class T>
-T ReadSettingOr(TRegistry& Reg, const QString& name, T (TRegistry::*read)(const QString&),
-                const T& fallback) {
-    T value = fallback;
+// it: its error is reported in the standard error box and the default is
+// taken, as when the key does not open. The next close writes every value
+// again, and so mends the file.
+template <class T> T ReadSettingOrDefault(TRegistry& Reg, const TStoredSetting& setting) {
+    T value = StoredDefault<T>(setting);
     Application->Dispatch([&] {
-        ReportingSettingsTrouble(Reg,
-                                 [&] { value = ReadSetting(Reg, name, read).value_or(fallback); });
+        ReportingSettingsTrouble(Reg, [&] {
+            if (auto read = ReadSetting<T>(Reg, setting, true)) {
+                value = *read;
+            }
+        });
     });
     return value;
 }
 
-// One open-write-close cycle of a setting; write(Reg, name) writes the value.
+// One open-write-close cycle of a setting, written with the registry's
+// write of its type.
 // A key that cannot be made loses the value as surely as a refused write
 // does, so it is reported the same way: the caller stops, and the next close
 // tries again. Skipping it in silence would lose the user's settings without
 // a word. A failed write leaves the key open; the caller's next change of
 // root, or its CloseKey, closes it.
-template <class Write> void WriteSetting(TRegistry& Reg, const QString& name, Write write) {
+template <class T> void WriteSetting(TRegistry& Reg, const TStoredSetting& setting, T value) {
+    const QString name = setting.Name;
     if (!Reg.OpenKey(SettingsKey, true)) {
         throw Reg.SetDataFailed(name);
     }
-    write(Reg, name);
+    if constexpr (std::is_same_v<T, std::int32_t>) {
+        Reg.WriteInteger(name, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        Reg.WriteBool(name, value);
+    } else {
+        static_assert(std::is_same_v<T, QString>);
+        Reg.WriteString(name, value);
+    }
     Reg.CloseKey();
 }

@@ -35,7 +35,8 @@ int StoredPlace(std::int32_t stored) {
 // One row per figure on the strip, in the order a tick reads them: the
 // statistics value, the label that shows it, the label's text for a reading,
 // and the window's caption when the statistics key does not open. A new
-// figure is one row here, one label in LoadForm, and one row of DynData.cpp.
+// figure is one row here, one label in LoadForm, and one row of DynData.cpp;
+// the tick, its error reporting and a skin reach every row.
 struct TFMain::TFigure {
     QString Value;
     TBitmapLabel* TFMain::*Label;
@@ -53,6 +54,14 @@ const TFMain::TFigure FreePages = {
     QStringLiteral("cannot")};
 const TFMain::TFigure* const Figures[] = {&ProcessorUsage, &FreePages};
 } // namespace
+
+QList<TBitmapLabel*> TFMain::FigureLabels() const {
+    QList<TBitmapLabel*> labels;
+    for (const TFigure* figure : Figures) {
+        labels << this->*figure->Label;
+    }
+    return labels;
+}
 
 TFMain::TFMain() {
     LoadForm();
@@ -238,10 +247,10 @@ void TFMain::FormCreate(QObject*) {
     TRegistry& Reg = *UMain::Reg;
     ReportingSettingsTrouble(Reg, [&] {
         Reg.SetRootKey(HKEY_CURRENT_USER);
-        SetLeft(StoredPlace(ReadSetting(Reg, QStringLiteral("FMain->Left"), &TRegistry::ReadInteger)
-                                .value_or(320)));
-        SetTop(StoredPlace(
-            ReadSetting(Reg, QStringLiteral("FMain->Top"), &TRegistry::ReadInteger).value_or(320)));
+        SetLeft(StoredPlace(ReadSetting<std::int32_t>(Reg, StoredSettings::Left)
+                                .value_or(StoredDefault<std::int32_t>(StoredSettings::Left))));
+        SetTop(StoredPlace(ReadSetting<std::int32_t>(Reg, StoredSettings::Top)
+                               .value_or(StoredDefault<std::int32_t>(StoredSettings::Top))));
         // A place that shows no pixel of the strip on any screen (a monitor
         // unplugged since the last close) would leave a program that cannot
         // be seen, reached or closed, with no taskbar entry to find it by.
@@ -249,10 +258,10 @@ void TFMain::FormCreate(QObject*) {
         // holds whenever the screens change while it runs.
         KeepOnScreen();
         Timer1->SetInterval(static_cast<std::uint32_t>(
-            ReadSetting(Reg, QStringLiteral("Interval"), &TRegistry::ReadInteger).value_or(1000)));
-        // Without the key the form's own style stays.
-        if (const auto onTop =
-                ReadSetting(Reg, QStringLiteral("fsStayOnTop"), &TRegistry::ReadBool)) {
+            ReadSetting<std::int32_t>(Reg, StoredSettings::Interval)
+                .value_or(StoredDefault<std::int32_t>(StoredSettings::Interval))));
+        // Without the key the form's own style stays, which is the default.
+        if (const auto onTop = ReadSetting<bool>(Reg, StoredSettings::StayOnTop)) {
             SetFormStyle(*onTop ? fsStayOnTop : fsNormal);
             ontop->SetChecked(*onTop);
         }
@@ -310,22 +319,12 @@ void TFMain::WriteSettings(TRegistry& Reg) {
     // a close right after a failed one) the root is already this one and the
     // key still open, and the settings key would be opened below itself.
     Reg.CloseKey();
-    WriteSetting(Reg, QStringLiteral("FMain->Left"),
-                 [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Left()); });
-    WriteSetting(Reg, QStringLiteral("FMain->Top"),
-                 [this](TRegistry& Reg, const QString& name) { Reg.WriteInteger(name, Top()); });
-    WriteSetting(Reg, QStringLiteral("Interval"), [this](TRegistry& Reg, const QString& name) {
-        Reg.WriteInteger(name, static_cast<std::int32_t>(Timer1->Interval()));
-    });
-    WriteSetting(Reg, QStringLiteral("fsStayOnTop"), [this](TRegistry& Reg, const QString& name) {
-        Reg.WriteBool(name, FormStyle() == fsStayOnTop);
-    });
-    WriteSetting(Reg, QStringLiteral("UseSkin"), [](TRegistry& Reg, const QString& name) {
-        Reg.WriteBool(name, FOption->CBSkin->Checked());
-    });
-    WriteSetting(Reg, QStringLiteral("SkinFileName"), [](TRegistry& Reg, const QString& name) {
-        Reg.WriteString(name, FOption->ESkin->Text());
-    });
+    WriteSetting(Reg, StoredSettings::Left, Left());
+    WriteSetting(Reg, StoredSettings::Top, Top());
+    WriteSetting(Reg, StoredSettings::Interval, static_cast<std::int32_t>(Timer1->Interval()));
+    WriteSetting(Reg, StoredSettings::StayOnTop, FormStyle() == fsStayOnTop);
+    WriteSetting(Reg, StoredSettings::UseSkin, FOption->CBSkin->Checked());
+    WriteSetting(Reg, StoredSettings::SkinFileName, FOption->ESkin->Text());
 }
 
 QString InsertThousandsSeparators(QString s) {

@@ -10,6 +10,7 @@
 #include "forms/Timer.h"
 #include "registry/Registry.h"
 
+#include <QList>
 #include <QMenu>
 #include <QSet>
 #include <QString>
@@ -48,6 +49,9 @@ public:
 
     // A figure on the strip; the rows are in UMain.cpp.
     struct TFigure;
+    // The labels of the figures, in the order of the rows: what a skin's
+    // glyph band goes to.
+    QList<TBitmapLabel*> FigureLabels() const;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -66,7 +70,8 @@ private:
     // Runs one sampling cycle of a value. Its error is reported when the
     // value was readable before; while it stays unreadable, only once.
     template <class Cycle> void SampleCycle(const QString& value, Cycle cycle);
-    // The six settings, each in its own cycle, in their order.
+    // The stored values (StoredSettings.h), each in its own cycle, in the
+    // table's order.
     void WriteSettings(TRegistry& Reg);
 
     bool Dragging = false;

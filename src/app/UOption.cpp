@@ -30,9 +30,8 @@ TFOption::TFOption() {
     // as the strip's own creation goes on after a failed read: ending the
     // start-up here would end every later start too, until the file was
     // edited by hand. The next close writes both values and mends it.
-    CBSkin->SetChecked(ReadSettingOr(Reg, QStringLiteral("UseSkin"), &TRegistry::ReadBool, false));
-    ESkin->SetText(ReadSettingOr(Reg, QStringLiteral("SkinFileName"), &TRegistry::ReadString,
-                                 QStringLiteral("none")));
+    CBSkin->SetChecked(ReadSettingOrDefault<bool>(Reg, StoredSettings::UseSkin));
+    ESkin->SetText(ReadSettingOrDefault<QString>(Reg, StoredSettings::SkinFileName));
     // The monitor window is not on the screen yet: it shows skinned from the
     // start. A skin that cannot be loaded is reported and the strip comes up
     // with its built-in artwork, as with a missing file: ending the start-up
@@ -240,8 +239,9 @@ void TFOption::ApplySkin() {
     // their glyph cells stay as the form set them.
     TBitmap skin;
     skin.LoadFromFile(fileName);
-    FMain->BLRIREzura->BaseBitmap()->Assign(&skin);
-    FMain->BLFreePhysical->BaseBitmap()->Assign(&skin);
+    for (TBitmapLabel* label : FMain->FigureLabels()) {
+        label->BaseBitmap()->Assign(&skin);
+    }
 
     // The lower band becomes the background. Where the picture has no pixels
     // there (less than 210 wide or 36 high), the strip's own colour, blue,

@@ -6,6 +6,7 @@
 
 #include "ProgramFixture.h"
 #include "ProgramTranslations.h"
+#include "Settings.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "core/Exception.h"
@@ -156,6 +157,24 @@ private slots:
              },
              "'Interval' の設定に失敗しました\n/c/user.reg.lock: ほかのプロセスが使用中です",
              "Failed to set data for 'Interval'\n/c/user.reg.lock: In use by another process"},
+            // A settings value that cannot be read: the file on a second line
+            // (@HIVE@), and the default where one is taken.
+            {"strip's value not read",
+             [] {
+                 return SettingReadFailed(ERegistryException::GetDataFailed("Interval"),
+                                          StoredSettings::Interval, false);
+             },
+             "'Interval' の取得に失敗しました\n設定ファイル: @HIVE@",
+             "Failed to get data for 'Interval'\nSettings file: @HIVE@"},
+            {"dialog's value not read",
+             [] {
+                 return SettingReadFailed(ERegistryException::GetDataFailed("SkinFileName"),
+                                          StoredSettings::SkinFileName, true);
+             },
+             "'SkinFileName' の取得に失敗しました\n設定ファイル @HIVE@ の値の代わりに既定の "
+             "\"none\" を使います",
+             "Failed to get data for 'SkinFileName'\nThe default \"none\" is used instead of the "
+             "value in the settings file @HIVE@"},
         };
         for (const auto& [name, raise, japanese, english] : errors) {
             QTest::addRow("ja %s", name) << "ja" << raise << QString::fromUtf8(japanese);
@@ -168,7 +187,8 @@ private slots:
         QFETCH(QString, text);
         TProgramFixture program;
         program.SetLanguage(language);
-        QCOMPARE(raise().Message(), text);
+        QCOMPARE(raise().Message(),
+                 QString(text).replace(QStringLiteral("@HIVE@"), program.Config().HivePath()));
     }
 
     // What a line of the settings file was expected to hold, in each form

@@ -3,6 +3,7 @@
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/Application.h"
+#include "support/ProcFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,9 +62,9 @@ private slots:
         QTest::addColumn<QByteArray>("broken");
         QTest::addColumn<QByteArray>("mended");
         QTest::addColumn<QString>("box");
-        QTest::newRow("MemFree missing") << "meminfo" << QByteArray("MemTotal:       16384000 kB\n")
-                                         << QByteArray("MemFree:         8388608 kB\n")
-                                         << QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.");
+        QTest::newRow("MemFree missing")
+            << "meminfo" << ProcFiles::Meminfo(std::nullopt) << ProcFiles::Meminfo(8388608)
+            << QStringLiteral("'VMM\\cpgFree' の取得に失敗しました.");
         QTest::newRow("no cpu line")
             << "stat" << QByteArray("intr 0\n") << QByteArray("cpu  300 0 50 800 50 0 0 0 0 0\n")
             << QStringLiteral("'KERNEL\\RIREzura' の取得に失敗しました.");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramFixture.h"
+#include "Settings.h"
 #include "UMain.h"
 #include "UOption.h"
 #include "core/Exception.h"
@@ -38,6 +39,17 @@ QString GetFailed(const char* name) {
 QString BadType(const char* name) {
     return QStringLiteral("'%1' のﾃﾞｰﾀ型が不正です.").arg(QLatin1String(name));
 }
+// The box of a failed read of a setting: the registry's error, then the
+// settings file (@HIVE@) and, where the value's default is taken, that
+// default as the file would hold it.
+QString StripRead(const QString& box) {
+    return box.chopped(1) + QStringLiteral("\n設定ファイル: @HIVE@.");
+}
+QString DialogRead(const QString& box, const QString& defaultText) {
+    return box.chopped(1) +
+           QStringLiteral("\n設定ファイル @HIVE@ の値の代わりに既定の %1 を使います.")
+               .arg(defaultText);
+}
 // The box of a refused write: the value, then the file and the reason.
 QString SetFailed(const QString& name, const QString& file, int error) {
     return ERegistryException::SetDataFailed(name, file, error).Message() + QLatin1Char('.');
@@ -72,7 +84,7 @@ QMap<QByteArray, QString> SkinFiles(const TTempConfigHome& config) {
 } // namespace
 
 // The settings the monitor window and the options dialog read while they are
-// made, and the six values the monitor's close writes, over hive files set up
+// made, and the stored values the monitor's close writes, over hive files set up
 // for each case.
 class TestSettings : public QObject {
     Q_OBJECT
@@ -108,8 +120,8 @@ private slots:
         QTest::newRow("a FIFO as the file is not waited on")
             << FifoHive << 320 << 320 << 1000u << true << false << "none" << false << true
             << QStringList{NotRegular};
-        QTest::newRow("all six") << TValues().Text() << 100 << 50 << 500u << true << false << "none"
-                                 << false << true << none;
+        QTest::newRow("every value") << TValues().Text() << 100 << 50 << 500u << true << false
+                                     << "none" << false << true << none;
         QTest::newRow("ordinary window")
             << TValues().Set("fsStayOnTop", "dword:00000000").Text() << 100 << 50 << 500u << false
             << false << "none" << false << true << none;
@@ -200,55 +212,57 @@ private slots:
         const TValues ordinary = TValues().Set("fsStayOnTop", "dword:00000000");
         QTest::newRow("FMain->Left absent")
             << TValues(ordinary).Drop("FMain->Left").Text() << 195 << 101 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("FMain->Left")};
+            << "none" << false << false << QStringList{StripRead(GetFailed("FMain->Left"))};
         QTest::newRow("FMain->Top absent")
             << TValues(ordinary).Drop("FMain->Top").Text() << 100 << 101 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("FMain->Top")};
+            << "none" << false << false << QStringList{StripRead(GetFailed("FMain->Top"))};
         QTest::newRow("Interval absent")
             << TValues(ordinary).Drop("Interval").Text() << 100 << 50 << 1000u << true << false
-            << "none" << false << false << QStringList{GetFailed("Interval")};
+            << "none" << false << false << QStringList{StripRead(GetFailed("Interval"))};
         QTest::newRow("fsStayOnTop absent")
             << TValues(ordinary).Drop("fsStayOnTop").Text() << 100 << 50 << 500u << true << false
-            << "none" << false << false << QStringList{GetFailed("fsStayOnTop")};
+            << "none" << false << false << QStringList{StripRead(GetFailed("fsStayOnTop"))};
         QTest::newRow("FMain->Left a string")
             << TValues(ordinary).Set("FMain->Left", "\"100\"").Text() << 195 << 101 << 1000u << true
-            << false << "none" << false << false << QStringList{BadType("FMain->Left")};
+            << false << "none" << false << false << QStringList{StripRead(BadType("FMain->Left"))};
         QTest::newRow("Interval binary")
             << TValues(ordinary).Set("Interval", "hex:f4,01,00,00").Text() << 100 << 50 << 1000u
-            << true << false << "none" << false << false << QStringList{BadType("Interval")};
+            << true << false << "none" << false << false
+            << QStringList{StripRead(BadType("Interval"))};
         QTest::newRow("fsStayOnTop longer than four bytes")
             << TValues(ordinary).Set("fsStayOnTop", "hex:00,00,00,00,00").Text() << 100 << 50
             << 500u << true << false << "none" << false << false
-            << QStringList{GetFailed("fsStayOnTop")};
+            << QStringList{StripRead(GetFailed("fsStayOnTop"))};
 
         // A failed read in the dialog's constructor is reported and the
         // value's default taken, and the start-up goes on. With the box
         // checked, the default name "none" is then no file.
         QTest::newRow("UseSkin absent")
             << TValues().Drop("UseSkin").Text() << 100 << 50 << 500u << true << false << "none"
-            << false << true << QStringList{GetFailed("UseSkin")};
+            << false << true << QStringList{DialogRead(GetFailed("UseSkin"), "0")};
         QTest::newRow("UseSkin a string")
             << TValues().Set("UseSkin", "\"1\"").Text() << 100 << 50 << 500u << true << false
-            << "none" << false << true << QStringList{BadType("UseSkin")};
+            << "none" << false << true << QStringList{DialogRead(BadType("UseSkin"), "0")};
         QTest::newRow("SkinFileName not a string, skin on")
             << TValues()
                    .Set("UseSkin", "dword:00000001")
                    .Set("SkinFileName", "dword:00000001")
                    .Text()
             << 100 << 50 << 500u << true << true << "none" << false << true
-            << QStringList{BadType("SkinFileName"), MissingFile};
+            << QStringList{DialogRead(BadType("SkinFileName"), "\"none\""), MissingFile};
         QTest::newRow("SkinFileName of another type, skin off")
             << TValues(firstStart).Set("UseSkin", Dword(0)).Set("SkinFileName", Dword(1)).Text()
             << 320 << 320 << 1000u << true << false << "none" << false << true
-            << QStringList{BadType("SkinFileName")};
+            << QStringList{DialogRead(BadType("SkinFileName"), "\"none\"")};
         QTest::newRow("neither of the dialog's two readable")
             << TValues().Drop("UseSkin").Set("SkinFileName", "hex:01").Text() << 100 << 50 << 500u
             << true << false << "none" << false << true
-            << QStringList{GetFailed("UseSkin"), BadType("SkinFileName")};
+            << QStringList{DialogRead(GetFailed("UseSkin"), "0"),
+                           DialogRead(BadType("SkinFileName"), "\"none\"")};
         QTest::newRow("a failed read of the strip's and of the dialog's")
             << TValues().Drop("Interval").Set("UseSkin", "\"1\"").Text() << 100 << 50 << 1000u
             << true << false << "none" << false << false
-            << QStringList{GetFailed("Interval"), BadType("UseSkin")};
+            << QStringList{StripRead(GetFailed("Interval")), DialogRead(BadType("UseSkin"), "0")};
         // A line that does not parse leaves its value absent, told as an
         // absent value is, and the other values read.
         QTest::newRow("a line that does not parse leaves the others")
@@ -258,7 +272,8 @@ private slots:
         QTest::newRow("a dword line that does not parse is an absent value")
             << TValues(ordinary).Set("Interval", "dword:500ms").Text() << 100 << 50 << 1000u << true
             << false << "none" << false << false
-            << QStringList{NotParsedAt(6, THiveTextFault::TExpected::Dword), GetFailed("Interval")};
+            << QStringList{NotParsedAt(6, THiveTextFault::TExpected::Dword),
+                           StripRead(GetFailed("Interval"))};
         // A skin that does not load at start is reported, and the program
         // comes up with its built-in artwork; a FIFO is refused at once
         // rather than waited on.
@@ -339,7 +354,55 @@ private slots:
         QCOMPARE(config.ConfigEntries(), entries);
     }
 
-    void closeWritesTheSixValues_data() {
+    // A value added after the file's first layout is read as absent means
+    // default: the files that earlier versions wrote lack it, and its
+    // default comes without a box. Present, it is read as any other, its
+    // errors included. The first values keep their rule. A row of the table
+    // made here, under a name the table never has, stands for a setting a
+    // later version adds.
+    void laterValueAbsentTakesItsDefault_data() {
+        QTest::addColumn<bool>("addedLater");
+        QTest::addColumn<QByteArray>("data"); // null: absent from the key
+        QTest::addColumn<QVariant>("read");   // null: nothing, the default is taken
+        QTest::addColumn<QString>("box");
+
+        QTest::newRow("added later, absent") << true << QByteArray() << QVariant() << QString();
+        QTest::newRow("added later, present")
+            << true << QByteArray("dword:00000001") << QVariant(true) << QString();
+        QTest::newRow("added later, of another type")
+            << true << QByteArray("\"1\"") << QVariant() << StripRead(BadType("LaterValue"));
+        QTest::newRow("a first value, absent")
+            << false << QByteArray() << QVariant() << StripRead(GetFailed("LaterValue"));
+    }
+    void laterValueAbsentTakesItsDefault() {
+        QFETCH(bool, addedLater);
+        QFETCH(QByteArray, data);
+        QFETCH(QVariant, read);
+        QFETCH(QString, box);
+        const TTempConfigHome config;
+        TValues values;
+        if (!data.isNull()) {
+            values.Set("LaterValue", data);
+        }
+        QVERIFY(config.WriteHive(values.Text()));
+        const TStoredSetting setting = {QLatin1StringView("LaterValue"), false,
+                                        TSettingReader::Strip, addedLater};
+
+        TRegistry reg;
+        QString error;
+        std::optional<bool> value;
+        try {
+            value = ReadSetting<bool>(reg, setting);
+        } catch (const ERegistryException& failure) {
+            error = failure.Message() + QLatin1Char('.');
+        }
+        QCOMPARE(error, QString(box).replace(QStringLiteral("@HIVE@"), config.HivePath()));
+        QCOMPARE(value ? QVariant(*value) : QVariant(), read);
+        QVERIFY(!reg.HasOpenKey());
+        QVERIFY(reg.TakeTrouble().empty());
+    }
+
+    void closeWritesTheStoredValues_data() {
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("top");
         QTest::addColumn<quint32>("interval");
@@ -353,14 +416,22 @@ private slots:
             << 100 << 50 << 500u << true << false << "none" << QByteArray() << Hive(Example);
         QTest::newRow("values as they stand, unchecked")
             << -5 << 2000 << 0u << false << true << "C:\\a \"b\".bmp" << QByteArray()
-            << Hive({"\"FMain->Left\"=dword:fffffffb", "\"FMain->Top\"=dword:000007d0",
-                     "\"Interval\"=dword:00000000", "\"fsStayOnTop\"=dword:00000000",
-                     "\"UseSkin\"=dword:00000001", "\"SkinFileName\"=\"C:\\\\a \\\"b\\\".bmp\""});
+            << TValues(Defaults)
+                   .Set("FMain->Left", "dword:fffffffb")
+                   .Set("FMain->Top", "dword:000007d0")
+                   .Set("Interval", "dword:00000000")
+                   .Set("fsStayOnTop", "dword:00000000")
+                   .Set("UseSkin", "dword:00000001")
+                   .Set("SkinFileName", "\"C:\\\\a \\\"b\\\".bmp\"")
+                   .Text();
         QTest::newRow("largest interval, empty file name")
             << 0 << 0 << 0xFFFFFFFFu << true << false << "" << QByteArray()
-            << Hive({"\"FMain->Left\"=dword:00000000", "\"FMain->Top\"=dword:00000000",
-                     "\"Interval\"=dword:ffffffff", "\"fsStayOnTop\"=dword:00000001",
-                     "\"UseSkin\"=dword:00000000", "\"SkinFileName\"=\"\""});
+            << TValues(Defaults)
+                   .Set("FMain->Left", "dword:00000000")
+                   .Set("FMain->Top", "dword:00000000")
+                   .Set("Interval", "dword:ffffffff")
+                   .Set("SkinFileName", "\"\"")
+                   .Text();
         QTest::newRow("file name in any script")
             << 100 << 50 << 500u << true << false << QStringLiteral("/home/ユーザー/皮.bmp")
             << QByteArray() << TValues().Set("SkinFileName", "\"/home/ユーザー/皮.bmp\"").Text();
@@ -373,7 +444,7 @@ private slots:
             << QByteArray(Head + Example[0] + "\n\"Extra\"=\"kept\"\n" + Example.mid(1).join('\n') +
                           "\n\n[HKEY_CURRENT_USER\\Software\\qel\\Other]\n\"A\"=\"b\"\n\n");
     }
-    void closeWritesTheSixValues() {
+    void closeWritesTheStoredValues() {
         QFETCH(int, left);
         QFETCH(int, top);
         QFETCH(quint32, interval);
@@ -552,13 +623,15 @@ private slots:
 
     // A read that failed at start with the sampling stopped: no tick comes
     // to change the root; the close still writes into the settings key
-    // itself, and all six values.
+    // itself, and every stored value.
     void closeAfterAFailedReadWritesTheSettingsKey() {
         TProgramFixture program({}, Quarter);
         program.Config().WriteHive(
             TValues().Set("Interval", "dword:00000000").Drop("fsStayOnTop").Text());
         QVERIFY(program.Start());
-        QCOMPARE(program.BoxTexts(), QStringList{GetFailed("fsStayOnTop")});
+        QCOMPARE(program.BoxTexts(),
+                 QStringList{StripRead(GetFailed("fsStayOnTop"))
+                                 .replace(QStringLiteral("@HIVE@"), program.Config().HivePath())});
         QCOMPARE(FMain->Timer1->Interval(), 0u);
 
         FMain->Close();
@@ -571,7 +644,7 @@ private slots:
     }
 
     // A box held open while the strip's timer ticks several times: the
-    // close it comes from still writes all six values and ends. The file was
+    // close it comes from still writes every stored value and ends. The file was
     // replaced by one that cannot be understood while the strip ran, so the
     // close tells of it, and keeps the original aside.
     void boxHeldAcrossTicksLetsTheCloseComplete() {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,39 +46,39 @@ QImage Rendered() {
     return FMain->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// What a skin takes part in: the background picture, the two labels' glyph
-// pictures and their glyph cells, and the window as it shows.
+// What a skin takes part in: the background picture, each figure label's
+// glyph picture and glyph cell, and the window as it shows.
 struct TStripState {
     QImage Background;
-    QImage UsageGlyphs;
-    QImage FreeGlyphs;
-    QSize UsageCell;
-    QSize FreeCell;
+    QList<QImage> Glyphs;
+    QList<QSize> Cells;
     QImage Window;
 
     static TStripState Now() {
-        return {FMain->Image1->Picture()->Bitmap()->Image(),
-                FMain->BLRIREzura->BaseBitmap()->Image(),
-                FMain->BLFreePhysical->BaseBitmap()->Image(),
-                QSize(FMain->BLRIREzura->GlyphWidth(), FMain->BLRIREzura->GlyphHeight()),
-                QSize(FMain->BLFreePhysical->GlyphWidth(), FMain->BLFreePhysical->GlyphHeight()),
-                Rendered()};
+        TStripState state{FMain->Image1->Picture()->Bitmap()->Image(), {}, {}, Rendered()};
+        for (const TBitmapLabel* label : FMain->FigureLabels()) {
+            state.Glyphs << label->BaseBitmap()->Image();
+            state.Cells << QSize(label->GlyphWidth(), label->GlyphHeight());
+        }
+        return state;
     }
     bool operator==(const TStripState&) const = default;
 };
 
-// The window after a skin: its background band, and the labels at x 30 and
-// x 104 drawing their captions with the skin's glyph cells.
+// The window after a skin: its background band, and each shown figure label
+// (the processor usage at x 30, the free memory at x 104) drawing its
+// caption with the skin's glyph cells, in the order they lie on each other.
 QImage ExpectedWindow(const QImage& skin) {
     QImage window = Background(skin);
-    const QImage usage = Row(skin, UsageCaption);
-    const QImage free = Row(skin, FreeCaption);
-    for (int y = 0; y < 18; ++y) {
-        for (int x = 0; x < usage.width(); ++x) {
-            window.setPixel(30 + x, y, usage.pixel(x, y));
+    for (const TBitmapLabel* label : FMain->FigureLabels()) {
+        if (!label->Visible()) {
+            continue;
         }
-        for (int x = 0; x < free.width(); ++x) {
-            window.setPixel(104 + x, y, free.pixel(x, y));
+        const QImage row = Row(skin, label->Caption().toLatin1());
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < row.width() && label->x() + x < window.width(); ++x) {
+                window.setPixel(label->x() + x, y, row.pixel(x, y));
+            }
         }
     }
     return window;
@@ -90,10 +91,12 @@ QString SkinMismatch(const QImage& skin) {
     if (now.Background != Background(skin)) {
         return QStringLiteral("the background is not the skin's band");
     }
-    if (now.UsageGlyphs != skin || now.FreeGlyphs != skin) {
+    if (std::any_of(now.Glyphs.begin(), now.Glyphs.end(),
+                    [&](const QImage& glyphs) { return glyphs != skin; })) {
         return QStringLiteral("a label's glyph picture is not the skin");
     }
-    if (now.UsageCell != QSize(9, 18) || now.FreeCell != QSize(9, 18)) {
+    if (std::any_of(now.Cells.begin(), now.Cells.end(),
+                    [](const QSize& cell) { return cell != QSize(9, 18); })) {
         return QStringLiteral("a label's glyph cell changed");
     }
     const QImage expected = ExpectedWindow(skin);

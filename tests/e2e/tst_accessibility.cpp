@@ -11,6 +11,7 @@
 #include "LumettaProcess.h"
 #include "support/Check.h"
 #include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/WaitUntil.h"
 
 #include <QJsonArray>
@@ -32,10 +33,6 @@ const TTexts English{"CPU usage", "Free physical memory", {"Options", "Always on
 using TLocale = QList<std::pair<QString, QString>>;
 
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
-
-// 25 % busy since boot and 1,048,576 free pages of 4 KiB.
-const QByteArray Stat = "cpu  200 0 50 700 50 0 0 0 0 0\n";
-const QByteArray Meminfo = "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n";
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -141,8 +138,8 @@ private slots:
             QSKIP(qPrintable(problem));
         }
         QTemporaryDir proc;
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), Stat));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo));
+        // 25 % busy since boot and 1,048,576 free pages of 4 KiB.
+        QVERIFY(ProcFiles::Write(proc.path()));
         CHECKED(StartLumetta({{"LANG", lang}}, proc.path()));
 
         const QJsonValue tree = Tree();
@@ -173,7 +170,7 @@ private slots:
         const std::unique_ptr<QProcess> client =
             FBus->Listen({"changes", "lumetta", freeHint, "30"});
         QVERIFY(client->state() == QProcess::Running);
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
+        QVERIFY(ProcFiles::WriteMeminfo(proc.path(), 4198400));
         const QJsonObject answer = AccessibilityBus::Answer(*client, 60000).toObject();
         QCOMPARE(answer.value("before").toString(), QStringLiteral("1,048,576"));
         QStringList types;

@@ -8,8 +8,10 @@
 #include "EndToEndTest.h"
 #include "support/Check.h"
 #include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/StripFigures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,7 +57,7 @@ QString StripMismatch(const QImage& strip, const QImage& glyphs, const QImage& b
         cells << Part(glyphs, QRect(9 * p, 0, 9, 18));
     }
     QList<std::pair<int, int>> labels;
-    for (const int left : {30, 104}) {
+    for (const int left : FigureLefts) {
         int right = left;
         while (right + 9 <= 210 && cells.contains(strip.copy(right, 0, 9, 18))) {
             right += 9;
@@ -189,8 +191,7 @@ private slots:
     void initTestCase() {
         CHECKED(UseSession());
         FCanMount = LumettaProcess::MountNamespaceProblem().isEmpty();
-        QVERIFY(WriteFileBytes(FStillProc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFileBytes(FStillProc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        QVERIFY(ProcFiles::Write(FStillProc.path()));
     }
     void init() { NewHome(); }
     void cleanup() {
@@ -284,8 +285,7 @@ private slots:
             QSKIP(qPrintable(problem));
         }
         QTemporaryDir proc;
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        QVERIFY(ProcFiles::Write(proc.path()));
         CHECKED(StartLumetta({}, proc.path()));
         const QImage before = ShippedRow("1,048,576");
         const QImage after = ShippedRow("2,097,152");
@@ -296,7 +296,7 @@ private slots:
         Keys({"Return"});
         DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
         // Rewritten in place: the bind mount shows the same file.
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         8388608 kB\n"));
+        QVERIFY(ProcFiles::WriteMeminfo(proc.path(), 8388608));
         // Two and a half of the old periods without a sample.
         QTest::qWait(2500);
         QCOMPARE(Strip().copy(104, 0, before.width(), 18), before);

@@ -13,7 +13,7 @@
 #include "LumettaProcess.h"
 #include "OrcaScreenReader.h"
 #include "support/Check.h"
-#include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/WaitUntil.h"
 
 #include <QJsonArray>
@@ -60,10 +60,8 @@ const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 
 // 25 % busy since boot and 1,048,576 free pages of 4 KiB; then 100 more
 // busy and 100 more idle ticks, 50 %, and 1,049,600 free pages.
-const QByteArray Stat = "cpu  200 0 50 700 50 0 0 0 0 0\n";
-const QByteArray StatNext = "cpu  300 0 50 800 50 0 0 0 0 0\n";
-const QByteArray Meminfo = "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n";
-const QByteArray MeminfoNext = "MemTotal:       16384000 kB\nMemFree:         4198400 kB\n";
+const QByteArray NextBusy = "300 0 50 800 50 0 0 0 0 0";
+constexpr qint64 NextFreeKb = 4198400;
 
 // An utterance that is exactly this text, with or without Orca's words
 // after it ("label.", "push button.").
@@ -159,8 +157,7 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(TSpoken, spoken);
         QTemporaryDir proc;
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), Stat));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo));
+        QVERIFY(ProcFiles::Write(proc.path()));
         QTemporaryDir home;
         LumettaProcess lumetta(*FSession, home.path());
         lumetta.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
@@ -193,8 +190,7 @@ private slots:
         // Both figures change at the next tick: the one with the focus is
         // said, the other not.
         mark = FOrca->Mark();
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), StatNext));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), MeminfoNext));
+        QVERIFY(ProcFiles::Write(proc.path(), NextBusy, NextFreeKb));
         CHECKED(Hear(QRegularExpression(
                          QStringLiteral("^%1").arg(QRegularExpression::escape(spoken.UsageNext))),
                      mark));

@@ -13,6 +13,7 @@
 #include "support/Check.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
+#include "support/WaitUntil.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -185,7 +186,7 @@ private slots:
                                                          .Set("FMain->Top", Dword(place.y()))
                                                          .Text()));
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), shown);
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), shown);
 
         const QPoint from = shown + QPoint(20, 9);
         auto move = [&](QPoint to) {
@@ -207,20 +208,21 @@ private slots:
             move(from + travel);
             // On the way the strip stands on Qt's whole pixels of the
             // monitor it is on, a pixel of the server off at most.
-            QTRY_VERIFY2((FLumetta->Rect().topLeft() - (shown + travel)).manhattanLength() <= 2,
-                         qPrintable(QStringLiteral("step %1: at %2,%3 for %4,%5")
-                                        .arg(step)
-                                        .arg(FLumetta->Rect().left())
-                                        .arg(FLumetta->Rect().top())
-                                        .arg((shown + travel).x())
-                                        .arg((shown + travel).y())));
+            DESKTOP_TRY_VERIFY2((FLumetta->Rect().topLeft() - (shown + travel)).manhattanLength() <=
+                                    2,
+                                qPrintable(QStringLiteral("step %1: at %2,%3 for %4,%5")
+                                               .arg(step)
+                                               .arg(FLumetta->Rect().left())
+                                               .arg(FLumetta->Rect().top())
+                                               .arg((shown + travel).x())
+                                               .arg((shown + travel).y())));
         }
         release.reset();
-        QTRY_VERIFY2(FLumetta->Rect().topLeft() == shown + by,
-                     qPrintable(QStringLiteral("at %1,%2: %3")
-                                    .arg(FLumetta->Rect().left())
-                                    .arg(FLumetta->Rect().top())
-                                    .arg(FLumetta->Output())));
+        DESKTOP_TRY_VERIFY2(FLumetta->Rect().topLeft() == shown + by,
+                            qPrintable(QStringLiteral("at %1,%2: %3")
+                                           .arg(FLumetta->Rect().left())
+                                           .arg(FLumetta->Rect().top())
+                                           .arg(FLumetta->Output())));
 
         QVERIFY(FLumetta->ChooseMenuItem(TStripMenu::Close));
         QVERIFY2(FLumetta->WaitForExit(), qPrintable(FLumetta->Output()));
@@ -230,7 +232,7 @@ private slots:
         FLumetta.reset();
         CHECKED(SetUpScale());
         QVERIFY2(FLumetta->Start(), qPrintable(FLumetta->Output()));
-        QTRY_COMPARE(FLumetta->Rect().topLeft(), shown + by);
+        DESKTOP_TRY_COMPARE(FLumetta->Rect().topLeft(), shown + by);
     }
 
     void placeOnNoMonitorComesOntoTheNearest_data() { placeStaysThroughRestartsAndDrags_data(); }

@@ -4,6 +4,7 @@
 #include "support/Check.h"
 #include "support/FileEvents.h"
 #include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 #include "support/WaitUntil.h"
@@ -28,11 +29,9 @@ const QRgb SkinGreen = qRgb(0, 160, 0);
 // The processor counters at the program's start, then a second sample: 25 %
 // busy since boot at first, 47 % since boot at the second sample, and 75 %
 // busy between the two.
-const QByteArray FirstStat = "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n";
-const QByteArray SecondStat = "cpu  800 0 50 900 50 0 0 0 0 0\ncpu0 800 0 50 900 50 0 0 0 0 0\n";
-QByteArray Meminfo(int freeKb) {
-    return "MemTotal:       16384000 kB\nMemFree:        " + QByteArray::number(freeKb) + " kB\n";
-}
+const QByteArray FirstStat = ProcFiles::Stat(ProcFiles::QuarterBusy);
+const QByteArray SecondStat = ProcFiles::Stat("800 0 50 900 50 0 0 0 0 0");
+using ProcFiles::Meminfo;
 } // namespace
 
 // Settings on a real X server with openbox: the real binary with a HOME of its
@@ -172,7 +171,7 @@ private slots:
         QTest::addColumn<QPoint>("place");
         QTest::addColumn<QByteArray>("usage");
 
-        QTest::newRow("all six read: the statistics start")
+        QTest::newRow("every value read: the statistics start")
             << TValues().Set("Interval", Dword(1000)).Text() << false << QPoint(100, 50)
             << QByteArray("75");
         // Each value after Left would change what shows: the place, no
@@ -285,7 +284,7 @@ private slots:
         const QImage pages = ShippedRow("1,048,576");
         DESKTOP_TRY_COMPARE(Strip(lumetta).copy(104, 0, pages.width(), 18), pages);
 
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemTotal:       16384000 kB\n"));
+        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), Meminfo(std::nullopt)));
         const QString box = ErrorBox(&lumetta);
         QVERIFY(!box.isEmpty());
         // Ten periods more of failed reads bring no second box.
@@ -318,7 +317,7 @@ private slots:
 
     // A skin setting missing or of another type is reported, each in its
     // box, and the program starts with the value's default; the close then
-    // writes all six values and mends the file. With the skin box checked,
+    // writes every value and mends the file. With the skin box checked,
     // the default name "none" is no file, which a box of its own says.
     void unreadableSkinSettingsAreReportedAndTheStartGoesOn_data() {
         QTest::addColumn<QByteArray>("hive");
@@ -368,28 +367,36 @@ private slots:
         QCOMPARE(ReadHive(), mended);
     }
 
-    // Instances closed at the same moment each write all six values, one
+    // Instances closed at the same moment each write every value, one
     // value at a time: the file is always whole, and every value in it is
     // the one or the other instance's.
     void instancesClosingAtOnceLeaveOneWholeFile() {
         const QByteArray skin = '"' + QFile::encodeName(WriteSkin()) + '"';
         int mixed = 0;
         for (int round = 0; round < 8; ++round) {
-            const QByteArrayList first = {"\"FMain->Left\"=" + Dword(100 + round),
-                                          "\"FMain->Top\"=" + Dword(60),
-                                          "\"Interval\"=" + Dword(500),
-                                          "\"fsStayOnTop\"=" + Dword(1),
-                                          "\"UseSkin\"=" + Dword(1),
-                                          "\"SkinFileName\"=" + skin};
-            const QByteArrayList second = {
-                "\"FMain->Left\"=" + Dword(400), "\"FMain->Top\"=" + Dword(300 + round),
-                "\"Interval\"=" + Dword(700),    "\"fsStayOnTop\"=" + Dword(0),
-                "\"UseSkin\"=" + Dword(0),       "\"SkinFileName\"=\"none\""};
+            // Every value of the table, those not named here at their defaults.
+            const QByteArrayList first = TValues(Defaults)
+                                             .Set("FMain->Left", Dword(100 + round))
+                                             .Set("FMain->Top", Dword(60))
+                                             .Set("Interval", Dword(500))
+                                             .Set("UseSkin", Dword(1))
+                                             .Set("SkinFileName", skin)
+                                             .Lines();
+            const QByteArrayList second = TValues(Defaults)
+                                              .Set("FMain->Left", Dword(400))
+                                              .Set("FMain->Top", Dword(300 + round))
+                                              .Set("Interval", Dword(700))
+                                              .Set("fsStayOnTop", Dword(0))
+                                              .Lines();
             // Neither instance's: so that both must write every value.
-            const QByteArrayList neither = {
-                "\"FMain->Left\"=" + Dword(7), "\"FMain->Top\"=" + Dword(7),
-                "\"Interval\"=" + Dword(7),    "\"fsStayOnTop\"=" + Dword(2),
-                "\"UseSkin\"=" + Dword(2),     "\"SkinFileName\"=\"neither\""};
+            const QByteArrayList neither = TValues(Defaults)
+                                               .Set("FMain->Left", Dword(7))
+                                               .Set("FMain->Top", Dword(7))
+                                               .Set("Interval", Dword(7))
+                                               .Set("fsStayOnTop", Dword(2))
+                                               .Set("UseSkin", Dword(2))
+                                               .Set("SkinFileName", "\"neither\"")
+                                               .Lines();
 
             CHECKED(WriteHive(Hive(first)));
             LumettaProcess a(*FSession, FHome->path());
@@ -409,13 +416,19 @@ private slots:
             QVERIFY2(ParseHive(text), text.constData());
             QVERIFY2(text.startsWith(Head) && text.endsWith("\n\n"), text.constData());
             const QByteArrayList lines = text.mid(Head.size()).chopped(2).split('\n');
-            QCOMPARE(lines.size(), 6);
+            QCOMPARE(lines.size(), first.size());
+            // Only the values the two instances hold differently tell whose
+            // a line is.
             int firsts = 0;
+            int seconds = 0;
             for (qsizetype i = 0; i < lines.size(); ++i) {
                 QVERIFY2(lines[i] == first[i] || lines[i] == second[i], lines[i].constData());
-                firsts += lines[i] == first[i];
+                if (first[i] != second[i]) {
+                    firsts += lines[i] == first[i];
+                    seconds += lines[i] == second[i];
+                }
             }
-            mixed += firsts != 0 && firsts != 6;
+            mixed += firsts != 0 && seconds != 0;
             QCOMPARE(FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
         }
         qInfo("%d of the rounds left values of both instances", mixed);
@@ -458,8 +471,8 @@ private slots:
 
     // The file replaced by one that cannot be understood while the strip
     // runs: the close says so in a box, and that box, held open while the
-    // strip's timer ticks several times, does not stop the close. All six
-    // values are saved, the original is kept aside, and the program ends.
+    // strip's timer ticks several times, does not stop the close. Every
+    // value is saved, the original is kept aside, and the program ends.
     void boxHeldAcrossTicksAtTheCloseStillSaves() {
         const QString problem = LumettaProcess::MountNamespaceProblem();
         if (!problem.isEmpty()) {

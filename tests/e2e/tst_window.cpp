@@ -2,6 +2,7 @@
 #include "EndToEndTest.h"
 #include "support/Check.h"
 #include "support/Files.h"
+#include "support/ProcFiles.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
 
@@ -64,10 +65,7 @@ private slots:
         }
         QTemporaryDir proc;
         // 25 % busy since boot; the counters stand still, so every tick repeats it.
-        QVERIFY(WriteFileBytes(proc.filePath("stat"),
-                               "cpu  200 0 50 700 50 0 0 0 0 0\ncpu0 200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"),
-                               "MemTotal:       16384000 kB\nMemFree:         4194304 kB\n"));
+        QVERIFY(ProcFiles::Write(proc.path()));
         StartLumetta(proc.path());
 
         const QImage usage = SkinPictures::ShippedRow("25");
@@ -97,8 +95,7 @@ private slots:
             QSKIP(qPrintable(problem));
         }
         QTemporaryDir proc;
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  200 0 50 700 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4194304 kB\n"));
+        QVERIFY(ProcFiles::Write(proc.path()));
         // At (100, 50), so that even three times the strip lies on the screen.
         Program().SetEnvironment("QT_SCALE_FACTOR", QString::number(scale));
         CHECKED(Start(SettingsFile::Hive(SettingsFile::Example), proc.path()));
@@ -113,8 +110,8 @@ private slots:
 
         // 150 of the next 200 ticks busy: 75 %; 1,049,600 free pages. The
         // files are rewritten in place, under their bind mounts.
-        QVERIFY(WriteFileBytes(proc.filePath("stat"), "cpu  350 0 50 750 50 0 0 0 0 0\n"));
-        QVERIFY(WriteFileBytes(proc.filePath("meminfo"), "MemFree:         4198400 kB\n"));
+        QVERIFY(ProcFiles::WriteStat(proc.path(), "350 0 50 750 50 0 0 0 0 0"));
+        QVERIFY(ProcFiles::WriteMeminfo(proc.path(), 4198400));
         DESKTOP_TRY_VERIFY(shown(104, "1,049,600") && shown(30, "75"));
         // Right of the figures the background shows as before.
         QCOMPARE(Strip().pixel((30 + 18) * scale, 0), Blue);

@@ -1,21 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "support/SettingsFile.h"
 
+#include "StoredSettings.h"
+
 namespace SettingsFile {
 
 const QByteArray Head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n";
 
-const QByteArrayList Example = {
-    "\"FMain->Left\"=dword:00000064", "\"FMain->Top\"=dword:00000032",
-    "\"Interval\"=dword:000001f4",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
+namespace {
+// The file's data of a stored value.
+QByteArray Data(const std::variant<std::int32_t, bool, QLatin1StringView>& value) {
+    if (const auto* number = std::get_if<std::int32_t>(&value)) {
+        return Dword(static_cast<quint32>(*number));
+    }
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        return Dword(*flag ? 1 : 0);
+    }
+    return String(std::get<QLatin1StringView>(value));
+}
 
-const QByteArrayList Defaults = {
-    "\"FMain->Left\"=dword:00000140", "\"FMain->Top\"=dword:00000140",
-    "\"Interval\"=dword:000003e8",    "\"fsStayOnTop\"=dword:00000001",
-    "\"UseSkin\"=dword:00000000",     "\"SkinFileName\"=\"none\"",
-};
+QByteArrayList DefaultLines() {
+    QByteArrayList lines;
+    for (const TStoredSetting* setting : StoredSettings::All) {
+        lines << Value(QByteArray(setting->Name.data(), setting->Name.size()),
+                       Data(setting->Default));
+    }
+    return lines;
+}
+} // namespace
+
+const QByteArrayList Defaults = DefaultLines();
+
+const QByteArrayList Example = TValues(Defaults)
+                                   .Set("FMain->Left", Dword(100))
+                                   .Set("FMain->Top", Dword(50))
+                                   .Set("Interval", Dword(500))
+                                   .Lines();
 
 QByteArray Hive(const QByteArrayList& lines) {
     QByteArray text = Head;

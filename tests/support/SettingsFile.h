@@ -6,19 +6,19 @@
 #include <QString>
 
 // The user's settings file as tests write it and expect it: REGEDIT4 text
-// with the one key the program keeps its six values under, as the hive file
-// spells it.
+// with the one key the program keeps its stored values under (the table of
+// StoredSettings.h), as the hive file spells it.
 namespace SettingsFile {
 
 // The file's first line, the blank line and the settings key's header.
 extern const QByteArray Head;
 
-// The six values as a close leaves them with the strip at (100, 50), an
-// interval of 500, always on top, the skin box unchecked and "none".
-extern const QByteArrayList Example;
-// The same for a first run closed untouched: the strip at (320, 320), an
-// interval of 1000, always on top, the skin box unchecked and "none".
+// Every stored value at its default, in the file's order, as a first run
+// closed untouched leaves them: the strip at (320, 320), an interval of
+// 1000, always on top, the skin box unchecked and "none".
 extern const QByteArrayList Defaults;
+// The same with the strip at (100, 50) and an interval of 500.
+extern const QByteArrayList Example;
 
 // The settings key with these value lines.
 QByteArray Hive(const QByteArrayList& lines);

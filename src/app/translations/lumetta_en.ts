@@ -182,6 +182,17 @@ The original file will be kept in the same folder as %4.corrupt-&lt;date and tim
     </message>
 </context>
 <context>
+    <name>Settings</name>
+    <message>
+        <source>設定ファイル %1 の値の代わりに既定の %2 を使います</source>
+        <translation>The default %2 is used instead of the value in the settings file %1</translation>
+    </message>
+    <message>
+        <source>設定ファイル: %1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+</context>
+<context>
     <name>TFMain</name>
     <message>
         <source>ＣＰＵ使用率</source>

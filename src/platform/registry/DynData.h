@@ -6,7 +6,8 @@
 #include <optional>
 
 // The HKEY_DYN_DATA root: three keys of performance statistics, each with
-// the same two values, both 4 bytes of REG_BINARY data, little-endian.
+// the same values, one per figure, each 4 bytes of REG_BINARY data,
+// little-endian.
 
 enum class TDynDataKey {
     StartStat, // the reading that starts the collection: usage since boot
@@ -18,8 +19,9 @@ enum class TDynDataKey {
 // letter case, as a path below the root; nothing for any other path.
 std::optional<TDynDataKey> DynDataKey(const QString& path);
 
-// True for "KERNEL\RIREzura" and "VMM\cpgFree", in any letter case: the
-// names that have a value under every key, one row each in DynData.cpp.
+// True for the names that have a value under every key, in any letter case:
+// the rows of the value table in DynData.cpp ("KERNEL\RIREzura", the
+// processor usage, and "VMM\cpgFree", the free pages, among them).
 bool IsDynDataValue(const QString& name);
 
 inline constexpr int DynDataValueSize = 4;

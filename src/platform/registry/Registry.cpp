@@ -239,6 +239,10 @@ QString TRegistry::ReadString(const QString& name) {
     return FromSystemBytes(zero < 0 ? data : data.first(zero));
 }
 
+bool TRegistry::ValueExists(const QString& name) const {
+    return FindValue(name).has_value();
+}
+
 int TRegistry::ReadBinaryData(const QString& name, void* buffer, int bufSize) {
     const std::optional<TRegValue> value = FindValue(name);
     if (!value) {

@@ -47,6 +47,8 @@ public:
     // Copies REG_BINARY data into the start of buffer; returns the number of
     // bytes copied, 0 for an absent value (buffer untouched).
     int ReadBinaryData(const QString& name, void* buffer, int bufSize);
+    // Whether the open key holds the value, of whatever type.
+    bool ValueExists(const QString& name) const;
 
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteBool(const QString& name, bool value);

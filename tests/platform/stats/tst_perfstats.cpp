@@ -3,6 +3,7 @@
 #include "registry/Registry.h"
 #include "stats/PerfCounters.h"
 #include "stats/PerfStats.h"
+#include "stats/linux/ProcFile.h"
 #include "support/Files.h"
 #include "support/TempConfigHome.h"
 
@@ -220,6 +221,45 @@ private slots:
         unsigned char bytes[4] = {};
         QCOMPARE(reg.ReadBinaryData(Usage, bytes, 4), 4);
         QCOMPARE(bytes[0], 25); // stat.2 since boot, not stat.1
+    }
+
+    // The figures of one file share a reading: each takes it once, and the
+    // first that asks again makes a new one. A tick reads /proc/meminfo once
+    // however many of its figures the strip shows, and the next tick sees
+    // the file as it is then. The file here is rewritten between the asks,
+    // which shows which reading each got.
+    void figuresOfOneFileShareAReading() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("meminfo"));
+        QVERIFY(WriteFileBytes(path, "first"));
+        TProcFile file(path);
+        QCOMPARE(file.ReadFor(0), QByteArrayView("first"));
+        QVERIFY(WriteFileBytes(path, "second"));
+        QCOMPARE(file.ReadFor(1), QByteArrayView("first"));
+        QCOMPARE(file.ReadFor(2), QByteArrayView("first"));
+        QCOMPARE(file.ReadFor(0), QByteArrayView("second"));
+        QCOMPARE(file.ReadFor(1), QByteArrayView("second"));
+        // A failed reading is not kept: the next ask reads again.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(file.ReadFor(1).isNull());
+        QVERIFY(WriteFileBytes(path, "third"));
+        QCOMPARE(file.ReadFor(1), QByteArrayView("third"));
+        QCOMPARE(file.ReadFor(0), QByteArrayView("third"));
+    }
+
+    // Each tick's free pages are the file as it is at that tick.
+    void freePagesFollowTheFile() {
+        QTemporaryDir live;
+        QVERIFY(live.isValid());
+        TPerfStats::SetProcessSourceFolder(live.path());
+        const QString meminfo = live.filePath(QStringLiteral("meminfo"));
+        const long pageKb = ::sysconf(_SC_PAGESIZE) / 1024;
+        for (int pages : {100, 200, 200, 300}) {
+            QVERIFY(WriteFileBytes(meminfo,
+                                   "MemFree: " + QByteArray::number(pages * pageKb) + " kB\n"));
+            QCOMPARE(Reading(QStringLiteral("StatData"), FreePages), pages);
+        }
     }
 };
 

@@ -11,6 +11,26 @@
 #include <unistd.h>
 
 namespace {
+// The figures read from /proc/meminfo, which share one reading a tick.
+enum TMeminfoFigure : unsigned {
+    MeminfoFreePages,
+};
+
+// A figure of /proc/meminfo, by its key, in pages; nothing when the file or
+// the line cannot be read.
+std::optional<std::int32_t> MeminfoPages(TProcFile& meminfo, TMeminfoFigure figure,
+                                         QByteArrayView key) {
+    const QByteArrayView file = meminfo.ReadFor(figure);
+    if (file.isNull()) {
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> kb = ParseMeminfoKb(file, key);
+    if (!kb) {
+        return std::nullopt;
+    }
+    return FreePagesFromKb(*kb, ::sysconf(_SC_PAGESIZE));
+}
+
 std::unique_ptr<TPerfStats>& ProcessSource() {
     static std::unique_ptr<TPerfStats> source;
     return source;
@@ -58,15 +78,7 @@ std::optional<std::int32_t> TPerfStats::ProcessorUsage(bool start) {
 }
 
 std::optional<std::int32_t> TPerfStats::FreePages() {
-    const QByteArrayView file = FMeminfoFile->Read();
-    if (file.isNull()) {
-        return std::nullopt;
-    }
-    const std::optional<std::uint64_t> kb = ParseMemFreeKb(file);
-    if (!kb) {
-        return std::nullopt;
-    }
-    return FreePagesFromKb(*kb, ::sysconf(_SC_PAGESIZE));
+    return MeminfoPages(*FMeminfoFile, MeminfoFreePages, "MemFree:");
 }
 
 TPerfStats& TPerfStats::Process() {

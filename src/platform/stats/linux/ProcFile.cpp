@@ -54,3 +54,15 @@ QByteArrayView TProcFile::Read() {
     // Not a null view for an empty file: that is contents, not a failure.
     return QByteArrayView(FBuffer.constData() ? FBuffer.constData() : "", FBuffer.size());
 }
+
+QByteArrayView TProcFile::ReadFor(unsigned figure) {
+    const std::uint32_t bit = std::uint32_t{1} << figure;
+    if (FReading.isNull() || (FServed & bit) != 0) {
+        FReading = Read();
+        FServed = 0;
+    }
+    if (!FReading.isNull()) {
+        FServed |= bit;
+    }
+    return FReading;
+}

@@ -3,10 +3,10 @@
 
 #include "stats/linux/ProcLines.h"
 
-std::optional<std::uint64_t> ParseMemFreeKb(QByteArrayView text) {
+std::optional<std::uint64_t> ParseMeminfoKb(QByteArrayView text, QByteArrayView key) {
     std::optional<std::uint64_t> result;
     ForEachLine(text, [&](QByteArrayView line) {
-        if (NextToken(line) != QByteArrayView("MemFree:")) {
+        if (NextToken(line) != key) {
             return false;
         }
         // The unit is always kB; the kernel has never written another.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-// The "MemFree:" figure of /proc/meminfo in kB, found by its key wherever it
-// stands. Nothing when the line is missing or holds no number.
-std::optional<std::uint64_t> ParseMemFreeKb(QByteArrayView text);
+// A figure of /proc/meminfo in kB, found by its key ("MemFree:", with the
+// colon) wherever it stands. Nothing when the line is missing or holds no
+// number.
+std::optional<std::uint64_t> ParseMeminfoKb(QByteArrayView text, QByteArrayView key);

@@ -59,6 +59,9 @@ class TestDesktops : public EndToEndTest {
     // Borderless, 210 by 18 at the place, off the taskbar and pager, and on
     // top or not; the strip may have been made anew since the last look.
     void VerifyStrip(QPoint place, bool onTop) {
+        // Where the window manager did not show it as asked, the strip comes
+        // back in a window of its own a moment after it is mapped.
+        QVERIFY2(FLumetta->WaitForSettledStrip(), qPrintable(FLumetta->Seen()));
         DESKTOP_TRY_VERIFY(FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop);
         DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
         DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_PAGER"));
@@ -67,8 +70,8 @@ class TestDesktops : public EndToEndTest {
         QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
         // In the manager's care where the manager shows it as it asks.
         QFETCH_GLOBAL(QString, desktop);
-        QCOMPARE(FSession->Unmanaged(FLumetta->WindowId()),
-                 X11Session::OverrulesBorderlessWindows(desktop));
+        DESKTOP_TRY_COMPARE(FSession->Unmanaged(FLumetta->WindowId()),
+                            X11Session::OverrulesBorderlessWindows(desktop));
     }
 
     // Opens the options dialog from the strip's menu by mouse, as the Return

@@ -165,9 +165,18 @@ private slots:
         QVERIFY2(lumetta.Start(proc.path()), qPrintable(lumetta.Seen()));
         const QRect strip = lumetta.Rect();
         QCOMPARE(strip, QRect(320, 320, 210, 18));
-        // The memory figure shows its first reading at the first tick.
+        // The memory figure shows its first reading at the first tick, and
+        // the figures are on the bus where the X server shows them: only then
+        // can Orca find what the pointer is over.
         DESKTOP_TRY_VERIFY(
             !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
+        DESKTOP_TRY_COMPARE(FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Usage)
+                                .toObject()
+                                .value("extents")
+                                .toArray()
+                                .at(0)
+                                .toInt(),
+                            strip.x() + 30);
 
         // Pointed at, each figure is said with its name, figure and unit.
         qsizetype mark = FOrca->Mark();

@@ -32,6 +32,9 @@ bool ManagerOverrules = false;
 // takes it away when it reads that the window wants none; sway 1.7 tiles an
 // X11 window only after it is mapped.
 constexpr int SettleTime = 300;
+// A manager that goes on changing a new window (herbstluftwm 0.9.5 tiling
+// one that asks for its size again) has answered by then all the same.
+constexpr int LongestSettleTime = 2000;
 
 // Where the screens are: the window manager may move windows whenever they
 // change.
@@ -142,7 +145,7 @@ void TForm::MoveFrame(const QPoint& position) {
     FFramePosSet = true;
     FFramePosKnown = isVisible();
     if (FAsked) {
-        FAsked->moveTopLeft(position);
+        FAsked->moveTopLeft(place);
     }
     if (isVisible()) {
         // A drag asks for a place with every mouse move; a window system that
@@ -344,6 +347,7 @@ void TForm::setVisible(bool visible) {
     }
     QWidget::setVisible(visible);
     if (FAsked) {
+        FSettleDeadline.setRemainingTime(LongestSettleTime);
         FSettleTimer.start(SettleTime, this);
     } else {
         FSettleTimer.stop();
@@ -370,6 +374,12 @@ void TForm::timerEvent(QTimerEvent* event) {
         return;
     }
     FSettleTimer.stop();
+    // A drag moves the window faster than the server reports it: the
+    // manager's answer is read once the pointer has let go.
+    if (FDragShift && FAsked) {
+        FSettleTimer.start(SettleTime, this);
+        return;
+    }
     std::optional<QRect> asked = std::exchange(FAsked, std::nullopt);
     if (!asked || !isVisible()) {
         return;
@@ -393,7 +403,8 @@ void TForm::timerEvent(QTimerEvent* event) {
 
 void TForm::WatchTheManager() {
     if (FAsked && isVisible()) {
-        FSettleTimer.start(SettleTime, this);
+        FSettleTimer.start(
+            static_cast<int>(std::min<qint64>(SettleTime, FSettleDeadline.remainingTime())), this);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "forms/ControlWindow.h"
 
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QRect>
@@ -174,5 +175,8 @@ private:
     // The screens' places and sizes at that show.
     QList<QRect> FAskedOnScreens;
     QBasicTimer FSettleTimer;
+    // When the manager's answer is read at the latest, however long it goes
+    // on changing the window.
+    QDeadlineTimer FSettleDeadline;
     bool FClosing = false;
 };

@@ -76,6 +76,8 @@ public:
     // with its exit code, or the windows it still had at the hang guard;
     // then its output.
     QString Seen() const { return FSeen; }
+    // The program's end or its windows, and its output so far.
+    QString Situation();
     // The process's visible popup menu, once it is there; empty when the
     // program ended first.
     QString MenuWindow();
@@ -110,8 +112,6 @@ private:
     // Waits until ready or until the program ends, the hang guard at most;
     // false, with what was seen, when it was not ready.
     bool WaitWhileRunning(const std::function<bool()>& ready);
-    // The program's end or its windows, and its output so far.
-    QString Situation();
 
     const X11Session& FSession;
     QString FHome;

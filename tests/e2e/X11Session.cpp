@@ -31,6 +31,29 @@ QStringList X11Session::WaylandCompositors() {
 }
 
 namespace {
+// The environment that a session's first command writes into file, waited
+// for while the compositor runs; empty when the compositor ended first.
+QString SessionEnvironment(const QString& file, const QProcess& compositor) {
+    QString environment;
+    WaitUntil(
+        [&] {
+            QFile written(file);
+            if (written.open(QIODevice::ReadOnly)) {
+                environment = QString::fromUtf8(written.readAll());
+            }
+            return compositor.state() == QProcess::NotRunning || !environment.isEmpty();
+        },
+        HangGuardMs());
+    return environment;
+}
+
+// One variable of such an environment, one NAME=value a line.
+QString EnvironmentVariable(const QString& environment, const QString& name) {
+    const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
+                                  QRegularExpression::MultilineOption);
+    return line.match(environment).captured(1);
+}
+
 // Each window manager as a person's session starts it, without a compositor
 // where it has one of its own: screenshots read the root window.
 QStringList ManagerCommand(const QString& desktop) {
@@ -550,24 +573,10 @@ bool X11Session::StartWaylandSession() {
                                       arguments);
         }
     }
-    QString sessionEnvironment;
-    const bool up = WaitUntil(
-        [&] {
-            QFile file(sessionFile);
-            if (file.open(QIODevice::ReadOnly)) {
-                sessionEnvironment = QString::fromUtf8(file.readAll());
-            }
-            return FWindowManager->state() == QProcess::NotRunning || !sessionEnvironment.isEmpty();
-        },
-        HangGuardMs());
-    auto variable = [&](const QString& name) {
-        const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
-                                      QRegularExpression::MultilineOption);
-        return line.match(sessionEnvironment).captured(1);
-    };
-    FDisplay = variable("DISPLAY");
-    FXAuthority = variable("XAUTHORITY");
-    if (!up || FDisplay.isEmpty()) {
+    const QString sessionEnvironment = SessionEnvironment(sessionFile, *FWindowManager);
+    FDisplay = EnvironmentVariable(sessionEnvironment, "DISPLAY");
+    FXAuthority = EnvironmentVariable(sessionEnvironment, "XAUTHORITY");
+    if (FDisplay.isEmpty()) {
         FError = QStringLiteral("%1 did not start XWayland: %2")
                      .arg(FDesktop, QString::fromUtf8(FWindowManager->readAll()));
         return false;
@@ -631,29 +640,15 @@ bool X11Session::StartSway() {
     FWindowManager->setProcessChannelMode(QProcess::MergedChannels);
     RunAsSessionUser(*FWindowManager);
     FWindowManager->start("sway", {"-c", config});
-    QString sessionEnvironment;
-    const bool up = WaitUntil(
-        [&] {
-            QFile file(sessionFile);
-            if (file.open(QIODevice::ReadOnly)) {
-                sessionEnvironment = QString::fromUtf8(file.readAll());
-            }
-            return FWindowManager->state() == QProcess::NotRunning || !sessionEnvironment.isEmpty();
-        },
-        60000);
-    auto variable = [&](const QString& name) {
-        const QRegularExpression line(QStringLiteral("^%1=(.*)$").arg(name),
-                                      QRegularExpression::MultilineOption);
-        return line.match(sessionEnvironment).captured(1);
-    };
-    FDisplay = variable("DISPLAY");
-    FWaylandDisplay = variable("WAYLAND_DISPLAY");
-    if (!up || FDisplay.isEmpty()) {
+    const QString sessionEnvironment = SessionEnvironment(sessionFile, *FWindowManager);
+    FDisplay = EnvironmentVariable(sessionEnvironment, "DISPLAY");
+    FWaylandDisplay = EnvironmentVariable(sessionEnvironment, "WAYLAND_DISPLAY");
+    if (FDisplay.isEmpty()) {
         FError = QStringLiteral("sway did not start XWayland: %1")
                      .arg(QString::fromUtf8(FWindowManager->readAll()));
         return false;
     }
-    return WaitForWindowManager(*FWindowManager, 60000);
+    return WaitForWindowManager(*FWindowManager, HangGuardMs());
 }
 
 void X11Session::Stop() {

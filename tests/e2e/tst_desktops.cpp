@@ -62,7 +62,12 @@ class TestDesktops : public EndToEndTest {
         // Where the window manager did not show it as asked, the strip comes
         // back in a window of its own a moment after it is mapped.
         QVERIFY2(FLumetta->WaitForSettledStrip(), qPrintable(FLumetta->Seen()));
-        DESKTOP_TRY_VERIFY(FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop);
+        DESKTOP_TRY_VERIFY2(
+            FLumetta->FindStripAgain() && HasState("_NET_WM_STATE_ABOVE") == onTop,
+            qPrintable(QStringLiteral("strip %1, state %2; %3")
+                           .arg(FLumetta->WindowId(),
+                                FSession->NetWmState(FLumetta->WindowId()).join(QLatin1Char(' ')),
+                                FLumetta->Situation())));
         DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_TASKBAR"));
         DESKTOP_TRY_VERIFY(HasState("_NET_WM_STATE_SKIP_PAGER"));
         DESKTOP_TRY_COMPARE(FLumetta->Rect(), QRect(place, QSize(210, 18)));

@@ -33,11 +33,25 @@ inline int HangGuardMs() {
     return Patience(3 * 60 * 1000);
 }
 
-// QTRY_ checks of what the desktop shows, which holds once the programs
-// have done their part and takes longer on a busy machine. The check ends as
-// soon as it holds, so its ceiling, half a minute, costs nothing when all is
-// well; a check that fails says what it last saw, as QTRY_ does.
-#define DESKTOP_TRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, Patience(30000))
-#define DESKTOP_TRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, Patience(30000))
+// Checks of what the desktop shows, which hold once the programs have done
+// their part and take longer on a busy machine. A check ends as soon as it
+// holds, so its ceiling, half a minute, costs nothing when all is well; a
+// check that fails says what it last saw, as QCOMPARE and QVERIFY do. The
+// ceiling is kept by the clock: Qt's QTRY_ counts its steps instead, and
+// on a loaded machine (Qt 6.4, Xvfb with herbstluftwm) gave up after a
+// second or two of real time.
+#define DESKTOP_TRY_VERIFY(expr)                                                                   \
+    do {                                                                                           \
+        WaitUntil([&] { return bool(expr); }, Patience(30000));                                    \
+        QVERIFY(expr);                                                                             \
+    } while (false)
+#define DESKTOP_TRY_VERIFY2(expr, message)                                                         \
+    do {                                                                                           \
+        WaitUntil([&] { return bool(expr); }, Patience(30000));                                    \
+        QVERIFY2(expr, message);                                                                   \
+    } while (false)
 #define DESKTOP_TRY_COMPARE(expr, expected)                                                        \
-    QTRY_COMPARE_WITH_TIMEOUT(expr, expected, Patience(30000))
+    do {                                                                                           \
+        WaitUntil([&] { return (expr) == (expected); }, Patience(30000));                          \
+        QCOMPARE(expr, expected);                                                                  \
+    } while (false)

@@ -4,6 +4,8 @@
 #include "support/WaitUntil.h"
 
 #include <QtTest>
+#include <csignal>
+#include <sys/prctl.h>
 
 LumettaProcess::LumettaProcess(const X11Session& session, const QString& home)
     : FSession(session), FHome(home), FBinary(QStringLiteral(LUMETTA_BINARY)) {}
@@ -51,6 +53,9 @@ bool LumettaProcess::Launch(const QString& procFixture) {
     FProcess.setWorkingDirectory(FHome);
     QObject::connect(&FProcess, &QProcess::readyRead,
                      [this] { FOutput += QString::fromUtf8(FProcess.readAll()); });
+    // A test that dies (its watchdog's abort) takes the program with it: one
+    // left behind would keep ctest's output open, and ctest waiting.
+    FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     if (procFixture.isEmpty() && FReadOnlyFolders.isEmpty()) {
         FProcess.start(FBinary, FArguments);
     } else {
@@ -240,9 +245,19 @@ void LumettaProcess::ChooseOpenMenuItem(int index) {
 }
 
 bool LumettaProcess::ChooseMenuItem(int index) {
-    if (OpenMenu().isEmpty()) {
-        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString menu = OpenMenu();
+        if (menu.isEmpty()) {
+            return false;
+        }
+        ChooseOpenMenuItem(index);
+        // Keys that come before the menu has taken the keyboard are lost (a
+        // loaded machine): as a person would, close it and open it again.
+        if (WaitUntil([&] { return !FSession.WindowShown(menu); }, Patience(5000))) {
+            return true;
+        }
+        FSession.Tool("xdotool", {"key", "Escape"});
+        WaitUntil([&] { return !FSession.WindowShown(menu); }, Patience(5000));
     }
-    ChooseOpenMenuItem(index);
-    return true;
+    return false;
 }

@@ -15,9 +15,11 @@
 #include <QThread>
 #include <QtTest>
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <grp.h>
 #include <optional>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -355,6 +357,8 @@ bool X11Session::PrepareManagerHome(QProcessEnvironment& env) {
 
 bool X11Session::StartServer() {
     FServer = std::make_unique<QProcess>();
+    // A test that dies takes its server with it (see LumettaProcess).
+    FServer->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     QString program = QStringLiteral("Xvfb");
     if (FScreen != TScreen::Resizable) {
         const QString size =

@@ -374,9 +374,10 @@ void TForm::timerEvent(QTimerEvent* event) {
         return;
     }
     FSettleTimer.stop();
-    // A drag moves the window faster than the server reports it: the
-    // manager's answer is read once the pointer has let go.
-    if (FDragShift && FAsked) {
+    // A drag moves the window faster than the server reports it, and a
+    // window made anew would take the open menu with it: the manager's
+    // answer is read once the pointer has let go and the menu has closed.
+    if ((FDragShift || (FPopupMenu && FPopupMenu->isVisible())) && FAsked) {
         FSettleTimer.start(SettleTime, this);
         return;
     }

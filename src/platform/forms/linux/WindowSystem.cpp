@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -370,7 +371,11 @@ std::optional<bool> ShownAsAsked(QWidget* window, const QRect& asked) {
     if (frame && (own->x != 0 || own->y != 0)) {
         return false;
     }
-    return ServerFramePosition(window) == asked.topLeft();
+    // On a screen of a fractional scale a place comes back from the
+    // server's pixels rounded: one pixel off is the place asked for.
+    const std::optional<QPoint> shownAt = ServerFramePosition(window);
+    return shownAt && std::abs(shownAt->x() - asked.x()) <= 1 &&
+           std::abs(shownAt->y() - asked.y()) <= 1;
 }
 
 void WatchCoveringWindows(QWidget* window, std::function<void()> covered) {

@@ -136,12 +136,13 @@ QString LumettaProcess::Situation() {
 }
 
 bool LumettaProcess::FindStripAgain() {
-    const QStringList ids = FSession
-                                .Tool("xdotool", {"search", "--onlyvisible", "--pid",
-                                                  QString::number(FProcess.processId())})
-                                .split('\n', Qt::SkipEmptyParts);
+    const QStringList ids =
+        FSession.Tool("xdotool", {"search", "--pid", QString::number(FProcess.processId())})
+            .split('\n', Qt::SkipEmptyParts);
+    // Shown by the server's own word: xdotool's --onlyvisible missed the
+    // strip now and then under herbstluftwm 0.9.5.
     for (const QString& id : ids) {
-        if (FSession.WindowRect(id).size() == QSize(210, 18)) {
+        if (FSession.WindowRect(id).size() == QSize(210, 18) && FSession.WindowShown(id)) {
             FWindowId = id;
             return true;
         }

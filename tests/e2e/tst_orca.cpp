@@ -328,6 +328,13 @@ private slots:
         CHECKED(ReopenWithInterval(strip, spoken, "2000"));
         Key("Escape");
         DESKTOP_TRY_VERIFY(!DialogShown());
+
+        // Activated by a window switcher rather than a click, the strip says
+        // the same.
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"windowactivate", lumetta.WindowId()});
+        CHECKED(Hear(Saying("lumetta", "frame"), mark));
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         lumetta.Terminate();
     }
 };

@@ -118,7 +118,7 @@ class TestOrca : public QObject {
             }
             return next == inTurn.size();
         };
-        QVERIFY2(WaitUntil(heardInTurn, 20000),
+        QVERIFY2(WaitUntil(heardInTurn, Patience(20000)),
                  qPrintable(QStringLiteral("Orca did not say the status bar, \"%1\" and \"%2\" in "
                                            "turn; it said: %3")
                                 .arg(usage, free, FOrca->SaidSince(mark))));

@@ -223,12 +223,13 @@ private slots:
                                    QString::number(strip.y() + 9)});
         CHECKED(Hear(Saying(spoken.Free), mark));
 
-        // A click on the strip gives it the focus: the window, then its
-        // figures as one, each with its name, figure and unit.
+        // A click on the strip gives it the focus: its figures as one, each
+        // with its name, figure and unit. Orca says "lumetta frame" first
+        // unless it took in the click before the window's activation: its
+        // own click handling then makes the window the active one silently.
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
                                    QString::number(strip.y() + 9), "click", "1"});
-        CHECKED(Hear(Saying("lumetta", "frame"), mark));
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         // Orca's "where am I" (the keypad's Enter) says them again.
         mark = FOrca->Mark();

@@ -11,8 +11,9 @@ TFigureBar::TFigureBar(QWidget* form) : QWidget(form) {
 bool TFigureBar::event(QEvent* event) {
     // A window comes back to the control that had its focus when it was
     // left; the strip comes back to all its figures instead. Taken while the
-    // window is inactive, the focus changes quietly, and Qt hands it here at
-    // the next activation in its usual order: after the window's own news.
+    // window is inactive, the focus moves without telling anyone, and Qt
+    // gives it here at the next activation as it gives any window's focus:
+    // after telling that the window became active.
     if (event->type() == QEvent::WindowDeactivate) {
         setFocus(Qt::OtherFocusReason);
     }

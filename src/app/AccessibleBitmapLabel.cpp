@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "AccessibleBitmapLabel.h"
 
+#include "AccessibleFigureBar.h"
 #include "BMPLabel.h"
+#include "FigureBar.h"
 
 namespace {
 QAccessibleInterface* BitmapLabelFactory(const QString& className, QObject* object) {
@@ -41,6 +43,13 @@ void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
     default:
         return QAccessibleWidget::interface_cast(type);
     }
+}
+
+QAccessibleInterface* TAccessibleBitmapLabel::parent() const {
+    if (TFigureBar* bar = FigureBarOf(Label())) {
+        return QAccessible::queryAccessibleInterface(bar);
+    }
+    return QAccessibleWidget::parent();
 }
 
 QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {

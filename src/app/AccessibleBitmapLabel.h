@@ -21,6 +21,8 @@ public:
     explicit TAccessibleBitmapLabel(TBitmapLabel* label);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
+    // A figure is found in the strip's figure bar where one holds it.
+    QAccessibleInterface* parent() const override;
     QString text(QAccessible::Text t) const override;
 
     // The text interface: read-only, without a caret or a selection.

@@ -2,6 +2,7 @@
 #include "Startup.h"
 
 #include "AccessibleBitmapLabel.h"
+#include "AccessibleFigureBar.h"
 #include "ProgramIcon.h"
 #include "UMain.h"
 #include "UOption.h"
@@ -17,6 +18,7 @@ bool StartUp() {
         QApplication::setWindowIcon(ProgramIcon());
         InstallAccessibleForms();
         InstallAccessibleBitmapLabels();
+        InstallAccessibleFigureBars();
         Application->CreateForm(FMain);
         Application->CreateForm(FOption);
     } catch (const Exception& error) {

@@ -106,14 +106,17 @@ void TFMain::LoadForm() {
     Image1->Picture()->Bitmap()->LoadFromFile(QStringLiteral(":/artwork/background.bmp"));
     Image1->Mouse = drag;
 
+    // A screen reader says all the figures when the strip gets the focus:
+    // the bar that holds them takes it first, then Tab goes to each figure,
+    // whose changes a screen reader then follows.
+    FFigures = new TFigureBar(this);
+
     BLRIREzura = new TBitmapLabel(this);
     BLRIREzura->SetBounds(30, 0, 27, 18);
     BLRIREzura->SetHint(tr("ＣＰＵ使用率"));
     RestoreBitmapLabel(BLRIREzura, GlyphStrip, Digits, QStringLiteral("123"));
     BLRIREzura->Mouse = drag;
-    // A screen reader says each figure with its unit. The figures take the
-    // keyboard's focus, the processor's first when the strip is activated,
-    // so that a screen reader says the figure that has it, and its changes.
+    // A screen reader says each figure with its unit.
     BLRIREzura->setAccessibleDescription(tr("％"));
     BLRIREzura->setFocusPolicy(Qt::TabFocus);
 
@@ -124,6 +127,8 @@ void TFMain::LoadForm() {
     BLFreePhysical->Mouse = drag;
     BLFreePhysical->setAccessibleDescription(tr("ページ"));
     BLFreePhysical->setFocusPolicy(Qt::TabFocus);
+
+    FFigures->SetFigures(FigureLabels());
 
     Timer1 = new TTimer(this);
     Timer1->SetOnTimer([this](QObject* sender) { Timer1Timer(sender); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BMPLabel.h"
+#include "FigureBar.h"
 #include "Settings.h"
 #include "forms/Form.h"
 #include "forms/Image.h"
@@ -76,6 +77,8 @@ private:
 
     bool Dragging = false;
     TPoint DragPoint;
+    // The figures as one, for the keyboard and a screen reader.
+    TFigureBar* FFigures = nullptr;
     // Screens plugged out, shrunk or rearranged while the strip runs.
     TScreenWatch* FScreenWatch = nullptr;
     // The statistics values whose last read failed, already reported.

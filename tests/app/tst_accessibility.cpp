@@ -25,13 +25,11 @@ private slots:
         QVERIFY(strip);
         QCOMPARE(strip->role(), QAccessible::Window);
         QCOMPARE(strip->text(QAccessible::Name), QStringLiteral("lumetta"));
-        QCOMPARE(strip->indexOfChild(QAccessible::queryAccessibleInterface(FMain->BLRIREzura)) >= 0,
-                 true);
     }
 
-    // The strip offers the two figures only: the background picture and the
-    // hidden caption carry nothing and would stand in front of the figures
-    // for a screen reader's pointer.
+    // The strip offers the two figures only, in a status bar over the whole
+    // strip: the background picture and the hidden caption carry nothing and
+    // would stand in front of the figures for a screen reader's pointer.
     void stripOffersOnlyTheFigures() {
         TProgramFixture program;
         QVERIFY(program.Start());
@@ -39,37 +37,69 @@ private slots:
         FMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(FMain));
         QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(FMain);
-        QCOMPARE(strip->childCount(), 2);
+        QCOMPARE(strip->childCount(), 1);
+        QAccessibleInterface* figures = strip->child(0);
+        QVERIFY(figures);
+        QCOMPARE(figures->role(), QAccessible::StatusBar);
+        QCOMPARE(figures->parent(), strip);
+        QCOMPARE(strip->indexOfChild(figures), 0);
+        QCOMPARE(figures->rect(), QRect(FMain->mapToGlobal(QPoint(0, 0)), QSize(210, 18)));
+        QCOMPARE(figures->childCount(), 2);
         QAccessibleInterface* usage = QAccessible::queryAccessibleInterface(FMain->BLRIREzura);
         QAccessibleInterface* free = QAccessible::queryAccessibleInterface(FMain->BLFreePhysical);
-        QCOMPARE(strip->child(0), usage);
-        QCOMPARE(strip->child(1), free);
-        QCOMPARE(strip->indexOfChild(free), 1);
+        QCOMPARE(figures->child(0), usage);
+        QCOMPARE(figures->child(1), free);
+        QCOMPARE(figures->indexOfChild(free), 1);
+        QCOMPARE(strip->indexOfChild(usage), -1);
         QCOMPARE(strip->indexOfChild(QAccessible::queryAccessibleInterface(FMain->Image1)), -1);
-        QCOMPARE(usage->parent(), strip);
-        const auto at = [&](int x, int y) {
+        QCOMPARE(usage->parent(), figures);
+        QCOMPARE(free->parent(), figures);
+        const auto at = [&](QAccessibleInterface* in, int x, int y) {
             const QPoint point = FMain->mapToGlobal(QPoint(x, y));
-            return strip->childAt(point.x(), point.y());
+            return in->childAt(point.x(), point.y());
         };
-        QCOMPARE(at(30 + 4, 9), usage);
-        QCOMPARE(at(104 + 4, 9), free);
-        // The captions of the background and the blue between the figures.
-        QCOMPARE(at(10, 9), nullptr);
-        QCOMPARE(at(80, 9), nullptr);
+        QCOMPARE(at(strip, 30 + 4, 9), figures);
+        QCOMPARE(at(figures, 30 + 4, 9), usage);
+        QCOMPARE(at(figures, 104 + 4, 9), free);
+        // The captions of the background and the blue between the figures
+        // are the strip's, no figure's.
+        QCOMPARE(at(strip, 10, 9), figures);
+        QCOMPARE(at(figures, 10, 9), nullptr);
+        QCOMPARE(at(figures, 80, 9), nullptr);
     }
 
-    // The strip's focus is on the processor figure when it is activated,
-    // and Tab goes on to the memory figure.
+    // The strip's focus is on its figures as one each time it is activated,
+    // whichever had it when it was left; Tab goes on to each figure and back.
     void figuresTakeTheFocus() {
         TProgramFixture program;
         QVERIFY(program.Start());
         FMain->Timer1->SetEnabled(false);
         FMain->Show();
         QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QAccessibleInterface* figures = QAccessible::queryAccessibleInterface(FMain)->child(0);
+        QTRY_VERIFY(figures->state().focused);
+        QWidget* bar = FMain->focusWidget();
+        QCOMPARE(QAccessible::queryAccessibleInterface(bar), figures);
+        QTest::keyClick(bar, Qt::Key_Tab);
         QTRY_VERIFY(FMain->BLRIREzura->hasFocus());
         QVERIFY(QAccessible::queryAccessibleInterface(FMain->BLRIREzura)->state().focused);
+        QVERIFY(!figures->state().focused);
         QTest::keyClick(FMain->BLRIREzura, Qt::Key_Tab);
         QTRY_VERIFY(FMain->BLFreePhysical->hasFocus());
+        QTest::keyClick(FMain->BLFreePhysical, Qt::Key_Tab);
+        QTRY_VERIFY(bar->hasFocus());
+        QTest::keyClick(bar, Qt::Key_Backtab);
+        QTRY_VERIFY(FMain->BLFreePhysical->hasFocus());
+
+        // Left with the memory figure focused, and activated again.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        FMain->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QTRY_VERIFY(bar->hasFocus());
+        QVERIFY(figures->state().focused);
     }
 
     // A figure reads as the characters its glyphs show: the caption's

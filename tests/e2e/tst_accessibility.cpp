@@ -2,10 +2,11 @@
 // What a screen reader and a user of another language find of the real
 // binary on a real X server with openbox: through at-spi2-core's registry, as
 // a screen reader reads it, the strip is a window named "lumetta" whose two
-// figures are labels named by their hints, figures and units, with the digits
-// as text and value, telling when they change; the popup menu's items and check state; the
-// options dialog's controls; an error box. The program speaks the user's
-// language: Japanese in a Japanese locale, English in any other.
+// figures, in a status bar over the strip, are labels named by their hints,
+// figures and units, with the digits as text and value, telling when they
+// change; the popup menu's items and check state; the options dialog's
+// controls; an error box. The program speaks the user's language: Japanese in
+// a Japanese locale, English in any other.
 
 #include "AccessibilityBus.h"
 #include "LumettaProcess.h"
@@ -145,10 +146,17 @@ private slots:
         const QJsonValue tree = Tree();
         const QJsonValue strip = FindAccessible(tree, "frame", "lumetta");
         QVERIFY2(!strip.isNull(), "no window named lumetta");
+        // The figures are in a status bar over the whole strip, the one
+        // child of its window.
+        const QJsonArray children = strip.toObject().value("children").toArray();
+        QCOMPARE(children.size(), 1);
+        const QJsonValue figures = children.at(0);
+        QCOMPARE(figures.toObject().value("role").toString(), QStringLiteral("status bar"));
+        QCOMPARE(figures.toObject().value("extents"), strip.toObject().value("extents"));
         // The memory figure shows its first reading at the first tick.
         const QString freeHint = freeName.section(' ', 0, -3);
-        const QJsonValue usage = FindAccessible(strip, "label", usageName);
-        const QJsonValue free = FindAccessibleNamedFrom(strip, "label", freeHint + ' ');
+        const QJsonValue usage = FindAccessible(figures, "label", usageName);
+        const QJsonValue free = FindAccessibleNamedFrom(figures, "label", freeHint + ' ');
         QVERIFY2(!usage.isNull() && !free.isNull(), "the figures are not found by their names");
         QCOMPARE(usage.toObject().value("text").toString(), QStringLiteral("25"));
         QCOMPARE(usage.toObject().value("value").toDouble(), 25.0);

@@ -2,12 +2,14 @@
 // What a blind user hears of the real binary, through Orca itself on an
 // accessibility bus, on a real X server with openbox, in Japanese and in
 // English: the figures pointed at with the mouse (Orca's mouse review) with
-// their names and units; the strip taking the focus; a change of the focused
-// figure, and none of the other; "where am I" on a figure; the menu's commands
-// and check state; the options dialog by keyboard: the interval's label at
-// every opening, Tab, Escape, Enter on a focused button and Enter from
-// elsewhere. Orca's own words ("label", "frame", "checked") are English: it
-// runs in English.
+// their names and units; the strip taking the focus, at every activation
+// with all its figures, and "where am I" there; nothing said of a change
+// unasked then; Tab to each figure, a change of the focused figure, and none
+// of the other; "where am I" on a figure; the menu's commands and check
+// state; the options dialog by keyboard: the interval's label at every
+// opening, Tab, Escape, Enter on a focused button and Enter from elsewhere.
+// Orca's own words ("frame", "statusbar", "checked") are English: it runs in
+// English. It says the figures of a status bar without a role.
 
 #include "AccessibilityBus.h"
 #include "LumettaProcess.h"
@@ -62,6 +64,8 @@ const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // busy and 100 more idle ticks, 50 %, and 1,049,600 free pages.
 const QByteArray NextBusy = "300 0 50 800 50 0 0 0 0 0";
 constexpr qint64 NextFreeKb = 4198400;
+// Then 100 more busy and 300 more idle ticks: 25 % again.
+const QByteArray ThirdBusy = "400 0 50 1100 50 0 0 0 0 0";
 
 // An utterance that is exactly this text, with or without Orca's words
 // after it ("label.", "push button.").
@@ -89,6 +93,37 @@ class TestOrca : public QObject {
     }
 
     void Key(const QString& key) const { FSession->Tool("xdotool", {"key", key}); }
+
+    // Fails when Orca said any of texts between two marks.
+    void NotSaid(const QStringList& texts, qsizetype from, qsizetype to) const {
+        for (const QString& said : FOrca->Said().mid(from, to - from)) {
+            for (const QString& text : texts) {
+                QVERIFY2(!said.contains(text),
+                         qPrintable(QStringLiteral("Orca said \"%1\" unasked: %2")
+                                        .arg(text, FOrca->SaidSince(from))));
+            }
+        }
+    }
+
+    // Waits until Orca says the strip's figures as one after mark: the status
+    // bar, then each figure with its name, figure and unit, in their order.
+    void HearFigures(const QString& usage, const QString& free, qsizetype mark) const {
+        const QList<QRegularExpression> inTurn = {Saying("statusbar"), Saying(usage), Saying(free)};
+        const auto heardInTurn = [&] {
+            qsizetype next = 0;
+            for (const QString& said : FOrca->Said().mid(mark)) {
+                if (next < inTurn.size() && inTurn.at(next).match(said).hasMatch()) {
+                    ++next;
+                }
+            }
+            return next == inTurn.size();
+        };
+        QVERIFY2(WaitUntil(heardInTurn, Patience(20000)),
+                 qPrintable(QStringLiteral("Orca did not say the status bar, \"%1\" and \"%2\" in "
+                                           "turn; it said: %3")
+                                .arg(usage, free, FOrca->SaidSince(mark))));
+        qInfo("Orca said: %s", qPrintable(FOrca->SaidSince(mark)));
+    }
 
     bool DialogShown() const {
         const QString dialog = FSession->FindWindow(DialogCaption, 0);
@@ -182,38 +217,65 @@ private slots:
         qsizetype mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 34),
                                    QString::number(strip.y() + 9)});
-        CHECKED(Hear(Saying(spoken.Usage, "label"), mark));
+        CHECKED(Hear(Saying(spoken.Usage), mark));
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 110),
                                    QString::number(strip.y() + 9)});
-        CHECKED(Hear(Saying(spoken.Free, "label"), mark));
+        CHECKED(Hear(Saying(spoken.Free), mark));
 
-        // A click on the strip gives it the focus: the window, then the
-        // figure that has the focus.
+        // A click on the strip gives it the focus: its figures as one, each
+        // with its name, figure and unit. Orca says "lumetta frame" first
+        // unless it took in the click before the window's activation: its
+        // own click handling then makes the window the active one silently.
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
                                    QString::number(strip.y() + 9), "click", "1"});
-        CHECKED(Hear(Saying("lumetta", "frame"), mark));
-        CHECKED(Hear(Saying(spoken.Usage, "label"), mark));
-
-        // Both figures change at the next tick: the one with the focus is
-        // said, the other not.
-        mark = FOrca->Mark();
-        QVERIFY(ProcFiles::Write(proc.path(), NextBusy, NextFreeKb));
-        CHECKED(Hear(QRegularExpression(
-                         QStringLiteral("^%1").arg(QRegularExpression::escape(spoken.UsageNext))),
-                     mark));
-        const qsizetype changed = FOrca->Mark();
-        Key("Tab");
-        CHECKED(Hear(Saying(spoken.FreeNext, "label"), changed));
-        for (const QString& said : FOrca->Said().mid(mark, changed - mark)) {
-            QVERIFY2(!said.contains(spoken.FreeNext), qPrintable(FOrca->SaidSince(mark)));
-        }
-        // Orca's "where am I" (the keypad's Enter) says the focused figure as
-        // it is now.
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        // Orca's "where am I" (the keypad's Enter) says them again.
         mark = FOrca->Mark();
         Key("KP_Enter");
-        CHECKED(Hear(Saying(spoken.FreeNext, "label"), mark));
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+
+        // Both figures change at the next tick. While the figures as one have
+        // the focus nothing is said unasked; "where am I" says them as they
+        // are now.
+        mark = FOrca->Mark();
+        QVERIFY(ProcFiles::Write(proc.path(), NextBusy, NextFreeKb));
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.FreeNext).isNull() &&
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.UsageNext).isNull());
+        qsizetype asked = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(HearFigures(spoken.UsageNext, spoken.FreeNext, asked));
+        CHECKED(NotSaid({spoken.UsageNext, spoken.FreeNext}, mark, asked));
+
+        // Tab goes to each figure. Both figures change at the next tick: the
+        // one with the focus is said, the other not.
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.UsageNext), mark));
+        mark = FOrca->Mark();
+        QVERIFY(ProcFiles::Write(proc.path(), ThirdBusy, ProcFiles::FreeKb));
+        CHECKED(Hear(
+            QRegularExpression(QStringLiteral("^%1").arg(QRegularExpression::escape(spoken.Usage))),
+            mark));
+        const qsizetype changed = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Free), changed));
+        CHECKED(NotSaid({spoken.Free}, mark, changed));
+        // "Where am I" on a figure says that figure as it is now.
+        mark = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(Hear(Saying(spoken.Free), mark));
+        // Tab comes back to the figures as one, said as they are now.
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        // Left on a figure, the strip starts at all its figures again when it
+        // gets the focus back (below, once the dialog has closed).
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Usage), mark));
 
         // The menu by keyboard: its items and the check state.
         mark = FOrca->Mark();
@@ -233,13 +295,15 @@ private slots:
         Key("Tab");
         CHECKED(Hear(Saying(spoken.Apply, "push button"), mark));
 
-        // Escape closes it as Cancel does; the next opening starts at the
-        // interval again.
+        // Escape closes it as Cancel does. A click gives the strip the focus
+        // again, and it says all its figures, though one of them had the
+        // focus when it was left. The next opening starts at the interval.
         Key("Escape");
         DESKTOP_TRY_VERIFY(!DialogShown());
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
                                    QString::number(strip.y() + 9), "click", "1"});
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         MenuDownTo(0);
         Key("Return");
         CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
@@ -265,6 +329,13 @@ private slots:
         CHECKED(ReopenWithInterval(strip, spoken, "2000"));
         Key("Escape");
         DESKTOP_TRY_VERIFY(!DialogShown());
+
+        // Activated by a window switcher rather than a click, the strip says
+        // the same.
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"windowactivate", lumetta.WindowId()});
+        CHECKED(Hear(Saying("lumetta", "frame"), mark));
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         lumetta.Terminate();
     }
 };

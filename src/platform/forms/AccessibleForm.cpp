@@ -21,6 +21,15 @@ bool Offered(QWidget* control) {
     return true;
 }
 
+// Whether a control is found right under its form: one that a screen reader
+// finds inside another object of the form (a group that it belongs to) is
+// found there alone.
+bool FoundHere(QWidget* control, const QWidget* form) {
+    const QAccessibleInterface* found = QAccessible::queryAccessibleInterface(control);
+    const QAccessibleInterface* parent = found ? found->parent() : nullptr;
+    return !parent || parent->object() == form;
+}
+
 // A form presented as a window, named by its caption, with the controls a
 // screen reader is offered as its children, in their creation order.
 class TAccessibleForm : public QAccessibleWidget {
@@ -61,7 +70,8 @@ private:
     QList<QWidget*> Children() const {
         QList<QWidget*> offered;
         for (QObject* object : widget()->children()) {
-            if (auto* control = qobject_cast<QWidget*>(object); control && Offered(control)) {
+            if (auto* control = qobject_cast<QWidget*>(object);
+                control && Offered(control) && FoundHere(control, widget())) {
                 offered.append(control);
             }
         }

@@ -2,14 +2,15 @@
 #include "registry/Registry.h"
 
 #include "core/Exception.h"
-#include "core/LittleEndian.h"
 #include "core/SystemBytes.h"
 #include "registry/DynData.h"
 #include "registry/HiveFile.h"
 #include "stats/PerfStats.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -20,10 +21,6 @@ const QString CurrentUserRoot = QStringLiteral("HKEY_CURRENT_USER");
 // The hive file names keys by their full path, root included.
 QString HivePath(const QString& path) {
     return path.isEmpty() ? CurrentUserRoot : CurrentUserRoot + QLatin1Char('\\') + path;
-}
-
-QByteArray DwordData(std::int32_t value) {
-    return PackLittleEndian32(static_cast<std::uint32_t>(value));
 }
 
 // The trouble told last, while it lasts.
@@ -218,7 +215,11 @@ std::int32_t TRegistry::ReadInteger(const QString& name) {
         throw ERegistryException::InvalidDataType(name);
     }
     const QByteArray data = LiveData(name, *value);
-    return static_cast<std::int32_t>(UnpackLittleEndian32(data));
+    // Shorter data is zero-extended, as the bytes a read does not fill keep
+    // the zero they start with.
+    std::array<char, sizeof(std::int32_t)> bytes{};
+    std::copy(data.cbegin(), data.cend(), bytes.begin());
+    return qFromLittleEndian<std::int32_t>(bytes.data());
 }
 
 bool TRegistry::ReadBool(const QString& name) {
@@ -275,7 +276,7 @@ void TRegistry::WriteValue(const QString& name, const TRegValue& value) {
 }
 
 void TRegistry::WriteInteger(const QString& name, std::int32_t value) {
-    WriteValue(name, TRegValue{REG_DWORD, DwordData(value)});
+    WriteValue(name, TRegValue{REG_DWORD, DwordData(static_cast<std::uint32_t>(value))});
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) {

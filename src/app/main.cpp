@@ -30,7 +30,7 @@ int Usage(const std::string& problem) {
 // error, and the texts stay as they are written.
 std::unique_ptr<TTranslations> UserTranslations() {
     try {
-        return InstallProgramTranslations(ProgramLanguage());
+        return InstallProgramTranslations();
     } catch (const Exception& error) {
         std::cerr << "lumetta: " << error.what() << "\n";
         return nullptr;

@@ -450,9 +450,9 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
                     qRound(margins.right() / ratio), qRound(margins.bottom() / ratio));
 }
 
-std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption,
-                                              std::chrono::milliseconds patience) {
+std::optional<std::string> WaitForDisplay(std::string_view platformOption,
+                                          std::string_view displayOption,
+                                          std::chrono::milliseconds patience) {
     const std::string platform = !platformOption.empty()
                                      ? std::string(platformOption)
                                      : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();

@@ -45,7 +45,7 @@ std::optional<TTrouble>& Told() {
 // while it lasts: once the file has read or been written well, or has another
 // trouble, it is told anew.
 THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
-    const THiveFile file(THiveFile::UserHivePath());
+    THiveFile file(THiveFile::UserHivePath());
     THiveFile::TContents contents = file.Load();
     std::optional<TTrouble>& told = Told();
     if (contents.State != THiveFile::TState::Corrupt &&
@@ -128,7 +128,7 @@ std::optional<QString> TRegistry::ResolvePath(const QString& key) const {
     return path.isEmpty() ? FCurrentPath : FCurrentPath + QLatin1Char('\\') + path;
 }
 
-bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) const {
+bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) {
     // The root itself is always there.
     if (path.isEmpty()) {
         return true;
@@ -173,7 +173,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     return opened;
 }
 
-std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
+std::optional<TRegValue> TRegistry::FindValue(const QString& name) {
     if (!FOpen) {
         throw ERegistryException::GetDataFailed(name);
     }
@@ -192,7 +192,7 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
     return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }
 
-QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) const {
+QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) {
     if (FRootKey != HKEY_DYN_DATA) {
         return found.Data;
     }
@@ -240,7 +240,7 @@ QString TRegistry::ReadString(const QString& name) {
     return FromSystemBytes(zero < 0 ? data : data.first(zero));
 }
 
-bool TRegistry::ValueExists(const QString& name) const {
+bool TRegistry::ValueExists(const QString& name) {
     return FindValue(name).has_value();
 }
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 namespace {
-// The screen whose root window manager the requests go to: Qt's windows are
-// on the display's first screen.
+// The screen to whose root the requests to the window manager go: Qt's
+// windows are on the display's first screen.
 constexpr int ManagedScreen = 0;
 
 // The connection to the X server, or nothing when the window is not on an

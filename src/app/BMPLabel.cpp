@@ -69,7 +69,7 @@ void TBitmapLabel::SetCaption(const QString& Value) {
         Invalidate();
         return;
     }
-    if (CopyNow(FBaseBitmap->Image(), *changed)) {
+    if (CopyToScreenNow(FBaseBitmap->Image(), *changed)) {
         return;
     }
     QRegion cells;

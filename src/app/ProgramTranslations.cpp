@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTranslations.h"
 
-#include <QLocale>
+#include <QTranslator>
 
 namespace {
 const QString Folder = QStringLiteral(":/i18n");
@@ -15,13 +15,10 @@ QStringList ProgramLanguages() {
 }
 
 QString ProgramLanguage(const QStringList& uiLanguages) {
-    return ChooseLanguage(uiLanguages, SourceLanguage, TranslatedLanguages(Folder, Name), Fallback);
+    QTranslator translator;
+    return LoadTranslation(translator, Folder, Name, uiLanguages, SourceLanguage, Fallback);
 }
 
-QString ProgramLanguage() {
-    return ProgramLanguage(QLocale::system().uiLanguages());
-}
-
-std::unique_ptr<TTranslations> InstallProgramTranslations(const QString& language) {
-    return std::make_unique<TTranslations>(Folder, Name, language, SourceLanguage);
+std::unique_ptr<TTranslations> InstallProgramTranslations(const QStringList& uiLanguages) {
+    return std::make_unique<TTranslations>(Folder, Name, uiLanguages, SourceLanguage, Fallback);
 }

@@ -3,6 +3,7 @@
 
 #include "core/Translations.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -15,11 +16,11 @@
 // Every language the program speaks: Japanese, then its translations.
 QStringList ProgramLanguages();
 
-// The language the program speaks to a user with these UI languages, by
-// default the user's own (QLocale::system()).
+// The language the program speaks to a user with these UI languages.
 QString ProgramLanguage(const QStringList& uiLanguages);
-QString ProgramLanguage();
 
-// The program's and Qt's translations into language, installed while the
-// result lives; nothing is installed for Japanese.
-std::unique_ptr<TTranslations> InstallProgramTranslations(const QString& language);
+// The program's and Qt's translations for a user with these UI languages, by
+// default the user's own (QLocale::system()), installed while the result
+// lives; nothing is installed for Japanese.
+std::unique_ptr<TTranslations>
+InstallProgramTranslations(const QStringList& uiLanguages = QLocale::system().uiLanguages());

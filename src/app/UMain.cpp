@@ -4,12 +4,13 @@
 #include "ProgramIcon.h"
 #include "UOption.h"
 #include "core/Exception.h"
-#include "core/LittleEndian.h"
 #include "core/SysUtils.h"
 #include "forms/Application.h"
 #include "forms/ScreenPlacement.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 
 TFMain* FMain = nullptr;
 std::unique_ptr<TRegistry> UMain::Reg;
@@ -171,16 +172,19 @@ bool TFMain::ReadStatistic(const QString& key, const QString& value, std::int32_
     if (!UMain::Reg->OpenKey(key, false)) {
         return false;
     }
-    QByteArray data = PackLittleEndian32(static_cast<std::uint32_t>(sample));
+    // The four bytes are read over the sample as it stands, the least
+    // significant first: a value that gives fewer leaves the rest as it was.
+    std::array<char, sizeof sample> data{};
+    qToLittleEndian(sample, data.data());
     try {
-        UMain::Reg->ReadBinaryData(value, data.data(), 4);
+        UMain::Reg->ReadBinaryData(value, data.data(), static_cast<int>(data.size()));
     } catch (const Exception&) {
         // Left open, the key would be the base of the next tick's relative
         // path, which then never opens again: the figures would stop for good.
         UMain::Reg->CloseKey();
         throw;
     }
-    sample = static_cast<std::int32_t>(UnpackLittleEndian32(data));
+    sample = qFromLittleEndian<std::int32_t>(data.data());
     UMain::Reg->CloseKey();
     return true;
 }

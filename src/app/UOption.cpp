@@ -213,7 +213,7 @@ void TFOption::BRefClick(QObject*) {
         CreateOpenDialog1();
     }
     // In front of the strip also when it opens over it.
-    StayAboveOnTopWindows(OpenDialog1);
+    StayAboveProgramWindows(OpenDialog1);
     const bool confirmed =
         OpenDialog1->exec() == QDialog::Accepted && !OpenDialog1->selectedFiles().isEmpty();
     // The window manager need not hand the focus back to a window kept off

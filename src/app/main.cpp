@@ -30,7 +30,7 @@ int Usage(const std::string& problem) {
 // error, and the texts stay as they are written.
 std::unique_ptr<TTranslations> UserTranslations() {
     try {
-        return InstallProgramTranslations(ProgramLanguage());
+        return InstallProgramTranslations();
     } catch (const Exception& error) {
         std::cerr << "lumetta: " << error.what() << "\n";
         return nullptr;
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
     // Started with a desktop session, the program may come before the X
     // server takes clients: it waits for a while, then gives up.
     constexpr std::chrono::seconds DisplayPatience(10);
-    if (const auto display =
-            UnreachableDisplay(commandLine.Platform, commandLine.Display, DisplayPatience)) {
+    if (const auto missing =
+            WaitForDisplay(commandLine.Platform, commandLine.Display, DisplayPatience)) {
         texts.emplace(argc, argv);
-        std::cerr << DisplayProblemText(*display, DisplayPatience.count());
+        std::cerr << DisplayProblemText(*missing, DisplayPatience.count());
         return 1;
     }
     // Qt takes its own options out of argv; anything left is no option of

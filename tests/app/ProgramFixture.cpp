@@ -27,7 +27,7 @@ TProgramFixture::~TProgramFixture() {
 
 void TProgramFixture::SetLanguage(const QString& language) {
     FTranslations.reset();
-    FTranslations = InstallProgramTranslations(language);
+    FTranslations = InstallProgramTranslations(QStringList{language});
 }
 
 QString TProgramFixture::DefaultProcFolder() {

@@ -242,11 +242,21 @@ private slots:
     void programLanguage_data() {
         QTest::addColumn<QStringList>("uiLanguages");
         QTest::addColumn<QString>("language");
+        // Each as Qt 6.4 reads the locale settings named.
         QTest::newRow("ja_JP") << QStringList{"ja-JP", "ja"} << "ja";
+        QTest::newRow("LANG=ja_JP.UTF-8") << QStringList{"ja-JP", "ja-Jpan-JP", "ja"} << "ja";
+        QTest::newRow("LANG=ja") << QStringList{"ja", "ja-Jpan-JP", "ja-JP"} << "ja";
         QTest::newRow("en_US") << QStringList{"en-US", "en"} << "en";
+        QTest::newRow("LANG=en_US.UTF-8") << QStringList{"en-US", "en-Latn-US", "en"} << "en";
         QTest::newRow("C") << QStringList{"C"} << "en";
         QTest::newRow("de_DE") << QStringList{"de-DE", "de"} << "en";
         QTest::newRow("fr, then ja") << QStringList{"fr", "ja"} << "ja";
+        QTest::newRow("LANGUAGE=fr:ja")
+            << QStringList{"fr", "fr-Latn-FR", "fr-FR", "ja", "ja-Jpan-JP", "ja-JP"} << "ja";
+        QTest::newRow("LANGUAGE=en_GB:ja")
+            << QStringList{"en-GB", "en-Latn-GB", "ja", "ja-Jpan-JP", "ja-JP"} << "en";
+        QTest::newRow("LANGUAGE=de:fr")
+            << QStringList{"de", "de-Latn-DE", "de-DE", "fr", "fr-Latn-FR", "fr-FR"} << "en";
     }
     void programLanguage() {
         QFETCH(QStringList, uiLanguages);

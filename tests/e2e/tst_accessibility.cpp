@@ -226,6 +226,12 @@ private slots:
             << TLocale{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "ja_JP.UTF-8"}} << Japanese.Usage;
         QTest::newRow("LANGUAGE=fr:ja")
             << TLocale{{"LANG", "fr_FR.UTF-8"}, {"LANGUAGE", "fr:ja"}} << Japanese.Usage;
+        QTest::newRow("LANG=ja") << TLocale{{"LANG", "ja"}} << Japanese.Usage;
+        QTest::newRow("LANG=en_US.UTF-8") << TLocale{{"LANG", "en_US.UTF-8"}} << English.Usage;
+        // British English has no translation of its own, and comes before
+        // Japanese all the same.
+        QTest::newRow("LANGUAGE=en_GB:ja")
+            << TLocale{{"LANG", "en_GB.UTF-8"}, {"LANGUAGE", "en_GB:ja"}} << English.Usage;
     }
     void languageFollowsTheLocale() {
         QFETCH(TLocale, locale);

@@ -5,63 +5,63 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 
+namespace {
+const QString Separator = QStringLiteral("_");
+const QString Suffix = QStringLiteral(".qm");
+
+// The code of the language a translation loaded from folder is in, from its
+// file's name: what TranslatedLanguages lists.
+QString LoadedLanguage(const QTranslator& translator, const QString& name) {
+    return QFileInfo(translator.filePath()).completeBaseName().mid(name.size() + Separator.size());
+}
+} // namespace
+
 QStringList TranslatedLanguages(const QString& folder, const QString& name) {
-    const QString prefix = name + QLatin1Char('_');
-    const QString suffix = QStringLiteral(".qm");
+    const QString prefix = name + Separator;
     QStringList languages;
     for (const QString& file :
-         QDir(folder).entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files, QDir::Name)) {
-        languages << file.mid(prefix.size(), file.size() - prefix.size() - suffix.size());
+         QDir(folder).entryList({prefix + QLatin1Char('*') + Suffix}, QDir::Files, QDir::Name)) {
+        languages << file.mid(prefix.size(), file.size() - prefix.size() - Suffix.size());
     }
     return languages;
 }
 
-QString ChooseLanguage(const QStringList& uiLanguages, QLocale::Language sourceLanguage,
-                       const QStringList& translated, const QString& fallback) {
+QString LoadTranslation(QTranslator& translator, const QString& folder, const QString& name,
+                        const QStringList& uiLanguages, QLocale::Language sourceLanguage,
+                        const QString& fallback) {
+    // The user's languages are tried one after another, each with all of Qt's
+    // matching, rather than handed to Qt as one locale: the source language
+    // has no translation file, and must win where it comes first.
     for (const QString& uiLanguage : uiLanguages) {
         const QLocale locale(uiLanguage);
-        if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) {
-            continue;
-        }
-        const QString language = QLocale::languageToCode(locale.language());
         if (locale.language() == sourceLanguage) {
-            return language;
+            return QLocale::languageToCode(sourceLanguage);
         }
-        // QLocale fills in the likely territory of a bare language ("de"
-        // becomes de_DE), so the pair is looked for only where it was named.
-        if (uiLanguage.contains(QLatin1Char('-')) || uiLanguage.contains(QLatin1Char('_'))) {
-            const QString withTerritory =
-                language + QLatin1Char('_') + QLocale::territoryToCode(locale.territory());
-            if (translated.contains(withTerritory)) {
-                return withTerritory;
-            }
+        if (translator.load(locale, name, Separator, folder, Suffix)) {
+            return LoadedLanguage(translator, name);
         }
-        if (translated.contains(language)) {
-            return language;
-        }
+    }
+    if (!translator.load(name + Separator + fallback + Suffix, folder)) {
+        throw EFOpenError::CannotOpen(QDir(folder).filePath(name + Separator + fallback + Suffix));
     }
     return fallback;
 }
 
-TTranslations::TTranslations(const QString& folder, const QString& name, const QString& language,
-                             QLocale::Language sourceLanguage)
-    : FLanguage(language) {
-    if (QLocale(language).language() == sourceLanguage) {
+TTranslations::TTranslations(const QString& folder, const QString& name,
+                             const QStringList& uiLanguages, QLocale::Language sourceLanguage,
+                             const QString& fallback)
+    : FLanguage(LoadTranslation(FProgram, folder, name, uiLanguages, sourceLanguage, fallback)) {
+    if (FLanguage == QLocale::languageToCode(sourceLanguage)) {
         return;
-    }
-    // The program's own translation is part of it: one that does not load
-    // is a broken build, and the user would meet untranslated texts.
-    if (!FProgram.load(name + QLatin1Char('_') + language, folder)) {
-        throw EFOpenError::CannotOpen(
-            QDir(folder).filePath(name + QLatin1Char('_') + language + QStringLiteral(".qm")));
     }
     QCoreApplication::installTranslator(&FProgram);
     // Qt's own texts are in English already; a system without Qt's
     // translation for the language shows them so.
-    if (FQt.load(QStringLiteral("qtbase_") + language,
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (FQt.load(QLocale(FLanguage), QStringLiteral("qtbase"), Separator,
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath), Suffix)) {
         QCoreApplication::installTranslator(&FQt);
     }
 }

@@ -209,7 +209,7 @@ bool TGraphicControl::PaintNow(const QRegion& area) {
     return true;
 }
 
-bool TGraphicControl::CopyNow(const QImage& picture, std::span<const TPixelCopy> copies) {
+bool TGraphicControl::CopyToScreenNow(const QImage& picture, std::span<const TPixelCopy> copies) {
     int scale = 1;
     QWindow* handle = PaintableAlone(scale);
     QWidget* top = window();

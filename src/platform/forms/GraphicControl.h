@@ -101,7 +101,7 @@ public:
     // system cannot take a put into the window (Qt's offscreen and Wayland
     // platforms, a screen whose pixels differ from Qt's), or where a part
     // lies outside the picture or the control.
-    bool CopyNow(const QImage& picture, std::span<const TPixelCopy> copies);
+    bool CopyToScreenNow(const QImage& picture, std::span<const TPixelCopy> copies);
 
 protected:
     virtual void Paint() {}

@@ -30,7 +30,7 @@ bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString&
     const QPointer<QWidget> owner = ownerWindow;
     QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
                     caption, text, QMessageBox::Ok, owner);
-    StayAboveOnTopWindows(&box);
+    StayAboveProgramWindows(&box);
     box.exec();
     return true;
 }

@@ -38,7 +38,7 @@ private:
 };
 } // namespace
 
-void StayAboveOnTopWindows(QWidget* window) {
+void StayAboveProgramWindows(QWidget* window) {
     bool onTop = false;
     // Windows that go without the window manager (the strip under i3 or
     // sway) are stacked by no one but the program: no window the manager

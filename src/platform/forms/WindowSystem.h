@@ -34,17 +34,19 @@ bool WindowPlacesAreKnown();
 // Call before the QApplication is made.
 void PreferLeanEventLoop();
 
-// Whether Qt is about to use the native window system and cannot reach its
-// display: then that display's name ("" when none is set at all), else
-// nothing. Qt 6.4 aborts the process, and leaves a core, when its X11
+// Waits, for as long as patience at most, until the display that Qt is about
+// to use takes clients, where Qt is about to use the native window system.
+// Returns the name of a display that never did ("" when none is set at all),
+// else nothing. Qt 6.4 aborts the process, and leaves a core, when its X11
 // platform finds no display, so the entry point asks first. A display that
 // is named but not there is asked for again until patience runs out: at a
-// session's start the program may come before the server takes clients.
-// platformOption and displayOption are the values of Qt's -platform and
-// -display options, empty when not given. Call after PreferNativeWindowSystem.
-std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption,
-                                              std::chrono::milliseconds patience);
+// session's start the program may come before the server takes clients; one
+// that is not named at all is not waited for. platformOption and
+// displayOption are the values of Qt's -platform and -display options, empty
+// when not given. Call after PreferNativeWindowSystem.
+std::optional<std::string> WaitForDisplay(std::string_view platformOption,
+                                          std::string_view displayOption,
+                                          std::chrono::milliseconds patience);
 
 // Keeps a top-level window off the taskbar and the pager (on X11
 // _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, which Qt 6.4 does

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "registry/DynData.h"
 
-#include "core/LittleEndian.h"
+#include "registry/RegistryValue.h"
 #include "stats/PerfStats.h"
 
 #include <array>
@@ -82,5 +82,5 @@ std::optional<QByteArray> ReadDynData(TDynDataKey key, const QString& name) {
         return std::nullopt;
     }
     static_assert(DynDataValueSize == 4);
-    return PackLittleEndian32(static_cast<std::uint32_t>(*figure));
+    return DwordData(static_cast<std::uint32_t>(*figure));
 }

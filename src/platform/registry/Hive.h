@@ -111,7 +111,8 @@ private:
     // The data of every value, one after another; data that a change
     // replaces stays behind unused until the hive goes.
     QByteArray FData;
-    // The path FindKey found last, spelled as asked, and its key.
+    // The path FindKey found last, spelled as asked, and its key: a memo that
+    // changes no answer, so a const lookup keeps it.
     mutable QString FLastPath;
     mutable std::optional<std::size_t> FLastKey;
 };

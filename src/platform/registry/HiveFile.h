@@ -42,7 +42,10 @@ public:
         // Where a corrupt file stops parsing first.
         std::optional<THiveTextFault> Fault = std::nullopt;
     };
-    TContents Load() const;
+    // Reads the file, or takes the hive kept from the last read while the
+    // file's state proves it unchanged, and keeps what it read for the next
+    // call, of whichever object: the process keeps one hive.
+    TContents Load();
 
     // Nothing failed, or the file that could not be made, locked, read or
     // written, and why (FileErrorText).
@@ -63,7 +66,7 @@ public:
     // syncs it, renames it over the hive and syncs the folder. A crash at any
     // moment leaves the old file or the new one. Makes the folders up to the
     // hive's when they are missing.
-    TUpdateResult Update(const std::function<bool(THive&)>& change) const;
+    TUpdateResult Update(const std::function<bool(THive&)>& change);
     // Another instance holds the lock for the update of one value, a few
     // milliseconds; this is long enough for a slow disk and short enough
     // that the windows, which are not painted meanwhile, are not missed.

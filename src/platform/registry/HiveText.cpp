@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "registry/HiveText.h"
 
-#include "core/LittleEndian.h"
-
 #include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -271,7 +270,7 @@ std::optional<TRegValue> ValueData(TLineReader& reader, TLines& lines, bool utf1
         if (!IsHexDigits(digits, 8)) {
             return failed(TExpected::Dword);
         }
-        return TRegValue{REG_DWORD, PackLittleEndian32(digits.toUInt(nullptr, 16))};
+        return TRegValue{REG_DWORD, DwordData(digits.toUInt(nullptr, 16))};
     }
     if (!reader.Take(QLatin1StringView("hex"))) {
         return failed(TExpected::Data);
@@ -395,8 +394,8 @@ void AppendValue(QByteArray& out, QStringView name, std::uint32_t type, QByteArr
         AppendQuoted(out, data);
     } else if (type == REG_DWORD && data.size() == 4) {
         out += "=dword:";
-        out +=
-            QByteArray::number(UnpackLittleEndian32(data.toByteArray()), 16).rightJustified(8, '0');
+        out += QByteArray::number(qFromLittleEndian<std::uint32_t>(data.data()), 16)
+                   .rightJustified(8, '0');
     } else {
         out += type == REG_BINARY ? QByteArray("=hex:")
                                   : "=hex(" + QByteArray::number(type, 16) + "):";

@@ -2,14 +2,15 @@
 #include "registry/Registry.h"
 
 #include "core/Exception.h"
-#include "core/LittleEndian.h"
 #include "core/SystemBytes.h"
 #include "registry/DynData.h"
 #include "registry/HiveFile.h"
 #include "stats/PerfStats.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -20,10 +21,6 @@ const QString CurrentUserRoot = QStringLiteral("HKEY_CURRENT_USER");
 // The hive file names keys by their full path, root included.
 QString HivePath(const QString& path) {
     return path.isEmpty() ? CurrentUserRoot : CurrentUserRoot + QLatin1Char('\\') + path;
-}
-
-QByteArray DwordData(std::int32_t value) {
-    return PackLittleEndian32(static_cast<std::uint32_t>(value));
 }
 
 // The trouble told last, while it lasts.
@@ -48,7 +45,7 @@ std::optional<TTrouble>& Told() {
 // while it lasts: once the file has read or been written well, or has another
 // trouble, it is told anew.
 THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
-    const THiveFile file(THiveFile::UserHivePath());
+    THiveFile file(THiveFile::UserHivePath());
     THiveFile::TContents contents = file.Load();
     std::optional<TTrouble>& told = Told();
     if (contents.State != THiveFile::TState::Corrupt &&
@@ -131,7 +128,7 @@ std::optional<QString> TRegistry::ResolvePath(const QString& key) const {
     return path.isEmpty() ? FCurrentPath : FCurrentPath + QLatin1Char('\\') + path;
 }
 
-bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) const {
+bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) {
     // The root itself is always there.
     if (path.isEmpty()) {
         return true;
@@ -176,7 +173,7 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     return opened;
 }
 
-std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
+std::optional<TRegValue> TRegistry::FindValue(const QString& name) {
     if (!FOpen) {
         throw ERegistryException::GetDataFailed(name);
     }
@@ -195,7 +192,7 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) const {
     return contents.Hive->FindValue(HivePath(FCurrentPath), name);
 }
 
-QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) const {
+QByteArray TRegistry::LiveData(const QString& name, const TRegValue& found) {
     if (FRootKey != HKEY_DYN_DATA) {
         return found.Data;
     }
@@ -218,7 +215,11 @@ std::int32_t TRegistry::ReadInteger(const QString& name) {
         throw ERegistryException::InvalidDataType(name);
     }
     const QByteArray data = LiveData(name, *value);
-    return static_cast<std::int32_t>(UnpackLittleEndian32(data));
+    // Shorter data is zero-extended, as the bytes a read does not fill keep
+    // the zero they start with.
+    std::array<char, sizeof(std::int32_t)> bytes{};
+    std::copy(data.cbegin(), data.cend(), bytes.begin());
+    return qFromLittleEndian<std::int32_t>(bytes.data());
 }
 
 bool TRegistry::ReadBool(const QString& name) {
@@ -239,7 +240,7 @@ QString TRegistry::ReadString(const QString& name) {
     return FromSystemBytes(zero < 0 ? data : data.first(zero));
 }
 
-bool TRegistry::ValueExists(const QString& name) const {
+bool TRegistry::ValueExists(const QString& name) {
     return FindValue(name).has_value();
 }
 
@@ -275,7 +276,7 @@ void TRegistry::WriteValue(const QString& name, const TRegValue& value) {
 }
 
 void TRegistry::WriteInteger(const QString& name, std::int32_t value) {
-    WriteValue(name, TRegValue{REG_DWORD, DwordData(value)});
+    WriteValue(name, TRegValue{REG_DWORD, DwordData(static_cast<std::uint32_t>(value))});
 }
 
 void TRegistry::WriteBool(const QString& name, bool value) {

@@ -16,8 +16,12 @@ inline constexpr HKEY HKEY_DYN_DATA = 0x80000006u;
 
 // Access to the registry: HKEY_CURRENT_USER is the user's hive file,
 // HKEY_DYN_DATA the live performance statistics. One key is open at a time.
-// Nothing is cached: every call looks at the hive on disk, so instances in
-// several processes see each other's writes.
+// Every call looks at the hive on disk, so instances in several processes see
+// each other's writes: the process keeps the last hive it read, but takes it
+// again only while the file's state proves it unchanged (see THiveFile). The
+// calls that read therefore change what the process keeps, and so does each
+// reading of the processor usage, which moves its baseline: none of them is
+// const.
 class TRegistry {
 public:
     TRegistry();
@@ -48,7 +52,7 @@ public:
     // bytes copied, 0 for an absent value (buffer untouched).
     int ReadBinaryData(const QString& name, void* buffer, int bufSize);
     // Whether the open key holds the value, of whatever type.
-    bool ValueExists(const QString& name) const;
+    bool ValueExists(const QString& name);
 
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteBool(const QString& name, bool value);
@@ -71,19 +75,19 @@ public:
 
 private:
     std::optional<QString> ResolvePath(const QString& key) const;
-    bool OpenHiveKey(const QString& path, bool canCreate) const;
+    bool OpenHiveKey(const QString& path, bool canCreate);
     // The value under the open key, or nothing when absent. Under
     // HKEY_DYN_DATA only its type and size: the data is computed by
     // LiveData, since reading the processor usage moves its baseline.
-    std::optional<TRegValue> FindValue(const QString& name) const;
-    QByteArray LiveData(const QString& name, const TRegValue& found) const;
+    std::optional<TRegValue> FindValue(const QString& name);
+    QByteArray LiveData(const QString& name, const TRegValue& found);
     void WriteValue(const QString& name, const TRegValue& value);
 
     // The trouble met and not yet taken; what no one took when the object
     // goes is written to the standard error output rather than lost.
-    mutable std::vector<ERegistryException> FTrouble;
+    std::vector<ERegistryException> FTrouble;
     // How the last key this object had to make failed, if it did.
-    mutable THiveFile::TUpdateResult FCreateFailure;
+    THiveFile::TUpdateResult FCreateFailure;
     HKEY FRootKey = HKEY_CURRENT_USER;
     bool FOpen = false;
     QString FCurrentPath;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtEndian>
 #include <cstdint>
 
 // The registry's data types, numbered as Windows numbers them, so that the
@@ -21,3 +22,11 @@ struct TRegValue {
 
     friend bool operator==(const TRegValue&, const TRegValue&) = default;
 };
+
+// The data of a REG_DWORD, and of a statistic under HKEY_DYN_DATA: four bytes,
+// the least significant first, as Windows keeps them on every processor.
+inline QByteArray DwordData(std::uint32_t value) {
+    QByteArray data(sizeof value, Qt::Uninitialized);
+    qToLittleEndian(value, data.data());
+    return data;
+}

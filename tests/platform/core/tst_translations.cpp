@@ -9,7 +9,9 @@
 #include "support/Files.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -28,36 +30,60 @@ class TestTranslations : public QObject {
     Q_OBJECT
 
 private slots:
+    // The language chosen among the translations in a folder: the probe's,
+    // copied under each language's name.
     void chooseLanguage_data() {
         QTest::addColumn<QStringList>("uiLanguages");
         QTest::addColumn<QStringList>("translated");
         QTest::addColumn<QString>("language");
         const QStringList english{"en"};
         QTest::newRow("Japanese") << QStringList{"ja-JP", "ja"} << english << "ja";
+        QTest::newRow("Japanese as Qt reads ja_JP.UTF-8")
+            << QStringList{"ja-JP", "ja-Jpan-JP", "ja"} << english << "ja";
+        QTest::newRow("Japanese alone") << QStringList{"ja"} << english << "ja";
         QTest::newRow("English") << QStringList{"en-US", "en"} << english << "en";
         QTest::newRow("British English") << QStringList{"en-GB"} << english << "en";
         QTest::newRow("C") << QStringList{"C"} << english << "en";
+        QTest::newRow("POSIX") << QStringList{"POSIX"} << english << "en";
         QTest::newRow("none at all") << QStringList{} << english << "en";
+        QTest::newRow("no language Qt knows") << QStringList{"xx"} << english << "en";
         QTest::newRow("a language without a translation")
             << QStringList{"de-DE", "de"} << english << "en";
         QTest::newRow("an untranslated language before Japanese")
             << QStringList{"fr-FR", "fr", "ja"} << english << "ja";
         QTest::newRow("English before Japanese")
             << QStringList{"en-US", "ja-JP"} << english << "en";
+        QTest::newRow("English of a territory without its own translation before Japanese")
+            << QStringList{"en-GB", "en-Latn-GB", "ja", "ja-Jpan-JP", "ja-JP"} << english << "en";
+        QTest::newRow("Japanese before English")
+            << QStringList{"ja", "ja-Jpan-JP", "ja-JP", "en-US"} << english << "ja";
         QTest::newRow("a third language")
             << QStringList{"de-DE"} << QStringList{"de", "en"} << "de";
-        QTest::newRow("language and territory first")
-            << QStringList{"pt-BR"} << QStringList{"en", "pt", "pt_BR"} << "pt_BR";
+        QTest::newRow("a territory's translation")
+            << QStringList{"pt-BR"} << QStringList{"en", "pt_BR"} << "pt_BR";
+        // Qt 6.4 shortens "pt-Latn-BR" to "pt" before it tries "pt-BR".
+        QTest::newRow("the language's own translation before its territory's")
+            << QStringList{"pt-BR"} << QStringList{"en", "pt", "pt_BR"} << "pt";
         QTest::newRow("then the language alone")
             << QStringList{"pt-PT"} << QStringList{"en", "pt", "pt_BR"} << "pt";
-        QTest::newRow("a bare language takes no territory's translation")
-            << QStringList{"pt"} << QStringList{"en", "pt_BR"} << "en";
+        QTest::newRow("a bare language takes its likely territory's translation")
+            << QStringList{"pt"} << QStringList{"en", "pt_BR"} << "pt_BR";
     }
     void chooseLanguage() {
         QFETCH(QStringList, uiLanguages);
         QFETCH(QStringList, translated);
         QFETCH(QString, language);
-        QCOMPARE(ChooseLanguage(uiLanguages, QLocale::Japanese, translated, "en"), language);
+        const QTemporaryDir folder;
+        for (const QString& code : translated) {
+            QVERIFY(QFile::copy(ProbeFolder + "/probe_de.qm",
+                                folder.filePath("lumetta_" + code + ".qm")));
+        }
+        QTranslator translator;
+        QCOMPARE(LoadTranslation(translator, folder.path(), "lumetta", uiLanguages,
+                                 QLocale::Japanese, "en"),
+                 language);
+        // A translation is loaded for every language but the source language.
+        QCOMPARE(translator.isEmpty(), language == QLatin1String("ja"));
     }
 
     void translatedLanguagesComeFromTheFileNames() {
@@ -76,7 +102,8 @@ private slots:
         QCOMPARE(Close(), QStringLiteral("閉じる"));
         QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
         {
-            const TTranslations german(ProbeFolder, "probe", "de", QLocale::Japanese);
+            const TTranslations german(ProbeFolder, "probe", {"de-DE", "de"}, QLocale::Japanese,
+                                       "en");
             QCOMPARE(german.Language(), QStringLiteral("de"));
             QCOMPARE(Close(), QStringLiteral("Schließen"));
             QCOMPARE(QtCancel(), QStringLiteral("Abbrechen"));
@@ -84,16 +111,17 @@ private slots:
         QCOMPARE(Close(), QStringLiteral("閉じる"));
         QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
         {
-            const TTranslations japanese(ProbeFolder, "probe", "ja", QLocale::Japanese);
+            const TTranslations japanese(ProbeFolder, "probe", {"ja"}, QLocale::Japanese, "de");
             QCOMPARE(Close(), QStringLiteral("閉じる"));
             QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
         }
     }
 
-    // A translation the program lists but cannot load is a broken install.
-    void missingTranslationIsAnError() {
+    // The translation taken when the user's languages have none is part of
+    // the program: one that cannot be loaded is a broken install.
+    void missingFallbackIsAnError() {
         try {
-            const TTranslations french(ProbeFolder, "probe", "fr", QLocale::Japanese);
+            const TTranslations french(ProbeFolder, "probe", {"it"}, QLocale::Japanese, "fr");
             QFAIL("no error");
         } catch (const EFOpenError& error) {
             QCOMPARE(error.Message(),

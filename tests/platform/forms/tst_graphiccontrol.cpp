@@ -203,7 +203,7 @@ private slots:
         const TPixelCopy copy{QRect(0, 0, 4, 2), QPoint(0, 0)};
         {
             const TPutHold hold;
-            QVERIFY(!control.CopyNow(picture, std::span(&copy, 1)));
+            QVERIFY(!control.CopyToScreenNow(picture, std::span(&copy, 1)));
         }
         Settle();
 

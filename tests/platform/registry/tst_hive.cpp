@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "registry/Hive.h"
-
-#include "core/LittleEndian.h"
+#include "registry/RegistryValue.h"
 
 #include <QtTest>
 
@@ -9,7 +8,7 @@ namespace {
 const QString Top = QStringLiteral("HKEY_CURRENT_USER\\Software");
 
 TRegValue Number(int n) {
-    return TRegValue{REG_DWORD, PackLittleEndian32(static_cast<std::uint32_t>(n))};
+    return TRegValue{REG_DWORD, DwordData(static_cast<std::uint32_t>(n))};
 }
 } // namespace
 

@@ -276,7 +276,7 @@ private slots:
         const timespec past[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(FHome->HivePath()).constData(), past, 0),
                  0);
-        const THiveFile file(FHome->HivePath());
+        THiveFile file(FHome->HivePath());
         const THiveFile::TContents first = file.Load();
         const THiveFile::TContents again = file.Load();
         QCOMPARE(first.State, THiveFile::TState::Corrupt);

@@ -2,6 +2,7 @@
 #include "forms/WindowSystem.h"
 
 #include "forms/ScreenPlacement.h"
+#include "forms/linux/Ewmh.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -14,23 +15,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply) {
-        return XCB_ATOM_NONE;
-    }
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
+// The screen to whose root the requests to the window manager go: Qt's
+// windows are on the display's first screen.
+constexpr int ManagedScreen = 0;
 
 // The connection to the X server, or nothing when the window is not on an
 // X11 screen. Qt's offscreen platform also answers to the X11 interface (Qt 6.4),
@@ -51,35 +43,24 @@ xcb_window_t NativeId(QWidget* window) {
 // The frame the window manager says it draws around the window, in the
 // server's pixels; nothing while it has not said, or where it never does.
 std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
-    std::optional<QMargins> frame;
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    if (reply) {
-        if (reply->format == 32 && xcb_get_property_value_length(reply) >= 16) {
-            // Left, right, top, bottom.
-            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            frame = QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]),
-                             static_cast<int>(values[1]), static_cast<int>(values[3]));
-        }
-        std::free(reply);
+    xcb_ewmh_connection_t* ewmh = Ewmh(connection);
+    xcb_ewmh_get_extents_reply_t extents{};
+    if (!ewmh || !xcb_ewmh_get_frame_extents_reply(ewmh, xcb_ewmh_get_frame_extents(ewmh, id),
+                                                   &extents, nullptr)) {
+        return std::nullopt;
     }
-    return frame;
+    return QMargins(static_cast<int>(extents.left), static_cast<int>(extents.top),
+                    static_cast<int>(extents.right), static_cast<int>(extents.bottom));
 }
 
 // The atoms of the window's _NET_WM_STATE as it is now.
-std::vector<xcb_atom_t> StateAtoms(xcb_connection_t* connection, xcb_window_t id,
-                                   xcb_atom_t state) {
-    std::vector<xcb_atom_t> atoms;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply) {
-        if (reply->format == 32) {
-            const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-            atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
+std::vector<xcb_atom_t> StateAtoms(xcb_ewmh_connection_t* ewmh, xcb_window_t id) {
+    xcb_ewmh_get_atoms_reply_t state{};
+    if (!xcb_ewmh_get_wm_state_reply(ewmh, xcb_ewmh_get_wm_state(ewmh, id), &state, nullptr)) {
+        return {};
     }
+    std::vector<xcb_atom_t> atoms(state.atoms, state.atoms + state.atoms_len);
+    xcb_ewmh_get_atoms_reply_wipe(&state);
     return atoms;
 }
 
@@ -275,17 +256,15 @@ void SetSkipTaskbarAndPager(QWidget* window) {
     if (!connection) {
         return;
     }
-    const xcb_window_t id = NativeId(window);
-    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t skipPager = Atom(connection, "_NET_WM_STATE_SKIP_PAGER");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE || skipPager == XCB_ATOM_NONE) {
+    xcb_ewmh_connection_t* ewmh = Ewmh(connection);
+    if (!ewmh) {
         return;
     }
-
-    std::vector<xcb_atom_t> atoms = StateAtoms(connection, id, state);
+    const xcb_window_t id = NativeId(window);
+    std::vector<xcb_atom_t> atoms = StateAtoms(ewmh, id);
     std::vector<xcb_atom_t> missing;
-    for (const xcb_atom_t atom : {skipTaskbar, skipPager}) {
+    for (const xcb_atom_t atom :
+         {ewmh->_NET_WM_STATE_SKIP_TASKBAR, ewmh->_NET_WM_STATE_SKIP_PAGER}) {
         if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
             missing.push_back(atom);
         }
@@ -311,27 +290,16 @@ void SetSkipTaskbarAndPager(QWidget* window) {
         // window that no manager takes keeps its own state throughout, and no
         // taskbar lists it anyway; Qt rewrites the state when it maps it.
         atoms.insert(atoms.end(), missing.begin(), missing.end());
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                            static_cast<uint32_t>(atoms.size()), atoms.data());
+        xcb_ewmh_set_wm_state(ewmh, id, static_cast<uint32_t>(atoms.size()), atoms.data());
         xcb_flush(connection);
         return;
     }
 
     // A mapped window's state belongs to the window manager: ask it for what
     // the window lacks, and for nothing else.
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = state;
-    message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    message.data.data32[1] = missing[0];
-    message.data.data32[2] = missing.size() > 1 ? missing[1] : xcb_atom_t(XCB_ATOM_NONE);
-    message.data.data32[3] = 1; // from a normal application
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    xcb_ewmh_request_change_wm_state(ewmh, ManagedScreen, id, XCB_EWMH_WM_STATE_ADD, missing[0],
+                                     missing.size() > 1 ? missing[1] : xcb_atom_t(XCB_ATOM_NONE),
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     xcb_flush(connection);
 }
 
@@ -400,26 +368,17 @@ void WatchCoveringWindows(QWidget* window, std::function<void()> covered) {
 
 void ActivateWindow(QWidget* window) {
     xcb_connection_t* connection = Connection(window);
-    const xcb_atom_t active =
-        connection ? Atom(connection, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
-    if (active == XCB_ATOM_NONE) {
+    xcb_ewmh_connection_t* ewmh = connection ? Ewmh(connection) : nullptr;
+    if (!ewmh) {
         window->activateWindow();
         return;
     }
     // Qt (6.4) asks as an application, which a manager's focus stealing
     // prevention may refuse; the focus going back to where the person left
-    // it is the person's own doing.
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = NativeId(window);
-    message.type = active;
-    message.data.data32[0] = 2; // from a pager, on a person's behalf
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    // it is the person's own doing, so the request comes as a pager's.
+    xcb_ewmh_request_change_active_window(ewmh, ManagedScreen, NativeId(window),
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                          XCB_WINDOW_NONE);
     xcb_flush(connection);
 }
 
@@ -491,9 +450,9 @@ std::optional<QMargins> ServerFrameMargins(QWidget* window) {
                     qRound(margins.right() / ratio), qRound(margins.bottom() / ratio));
 }
 
-std::optional<std::string> UnreachableDisplay(std::string_view platformOption,
-                                              std::string_view displayOption,
-                                              std::chrono::milliseconds patience) {
+std::optional<std::string> WaitForDisplay(std::string_view platformOption,
+                                          std::string_view displayOption,
+                                          std::chrono::milliseconds patience) {
     const std::string platform = !platformOption.empty()
                                      ? std::string(platformOption)
                                      : qEnvironmentVariable("QT_QPA_PLATFORM").toStdString();

@@ -151,7 +151,7 @@ QString THiveFile::UserHivePath() {
     return base + QStringLiteral("/lumetta/user.reg");
 }
 
-THiveFile::TContents THiveFile::Load() const {
+THiveFile::TContents THiveFile::Load() {
     const QByteArray native = Native(FPath);
     timespec readBegan{};
     ::clock_gettime(CLOCK_REALTIME, &readBegan);
@@ -199,7 +199,7 @@ THiveFile::TContents THiveFile::Load() const {
     return contents(std::move(kept));
 }
 
-THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) const {
+THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& change) {
     const QString folder = QFileInfo(FPath).absolutePath();
     if (!MakeFolders(folder)) {
         return Failure(folder);

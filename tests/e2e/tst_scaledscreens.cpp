@@ -146,30 +146,34 @@ private slots:
         // end lies on whole pixels of Qt's on the other.
         QTest::addColumn<QPoint>("by");
         QTest::addColumn<QPoint>("stored");
+        // Its size there in the server's pixels: 210 by 18 of Qt's on that
+        // monitor, give or take the pixel a fractional scale rounds off.
+        QTest::addColumn<QSize>("size");
         QTest::newRow("1;2, left to right")
             << "1;2" << QString() << QPoint(1000, 200) << QPoint(1000, 200) << QPoint(480, 60)
-            << QPoint(1380, 130);
+            << QPoint(1380, 130) << QSize(420, 36);
         QTest::newRow("1;2, right to left")
             << "1;2" << QString() << QPoint(1330, 100) << QPoint(1380, 200) << QPoint(-480, 60)
-            << QPoint(900, 260);
+            << QPoint(900, 260) << QSize(210, 18);
         QTest::newRow("2;1, left to right")
             << "2;1" << QString() << QPoint(400, 100) << QPoint(800, 200) << QPoint(680, 60)
-            << QPoint(1480, 260);
+            << QPoint(1480, 260) << QSize(210, 18);
         QTest::newRow("2;1, right to left")
             << "2;1" << QString() << QPoint(1400, 200) << QPoint(1400, 200) << QPoint(-600, 60)
-            << QPoint(400, 130);
+            << QPoint(400, 130) << QSize(420, 36);
         QTest::newRow("1;1.5, left to right")
             << "1;1.5" << QString() << QPoint(1000, 200) << QPoint(1000, 200) << QPoint(490, 70)
-            << QPoint(1420, 180);
+            << QPoint(1420, 180) << QSize(315, 27);
         QTest::newRow("1.5;1, right to left")
             << "1.5;1" << QString() << QPoint(1400, 200) << QPoint(1400, 200) << QPoint(-500, 70)
-            << QPoint(600, 180);
+            << QPoint(600, 180) << QSize(315, 27);
         QTest::newRow("1.5;1.5, left to right")
             << "1.5;1.5" << QString() << QPoint(600, 100) << QPoint(900, 150) << QPoint(500, 60)
-            << QPoint(1360, 140);
+            << QPoint(1360, 140) << QSize(315, 27);
         QTest::newRow("Xft.dpi 192, left to right")
             << QString() << "Xft.dpi: 192\n"
-            << QPoint(400, 100) << QPoint(800, 200) << QPoint(600, 60) << QPoint(1340, 130);
+            << QPoint(400, 100) << QPoint(800, 200) << QPoint(600, 60) << QPoint(1340, 130)
+            << QSize(420, 36);
     }
     // A drag that takes the pointer and the strip from one monitor onto the
     // other moves the strip's outer corner with the pointer all the way, in
@@ -218,6 +222,13 @@ private slots:
                                                .arg((shown + travel).y())));
         }
         release.reset();
+        // Qt (6.4) would keep the server's size from the monitor it came from.
+        QFETCH(QSize, size);
+        DESKTOP_TRY_VERIFY2(std::abs(FLumetta->Rect().width() - size.width()) <= 1 &&
+                                std::abs(FLumetta->Rect().height() - size.height()) <= 1,
+                            qPrintable(QStringLiteral("%1 by %2")
+                                           .arg(FLumetta->Rect().width())
+                                           .arg(FLumetta->Rect().height())));
         DESKTOP_TRY_VERIFY2(FLumetta->Rect().topLeft() == shown + by,
                             qPrintable(QStringLiteral("at %1,%2: %3")
                                            .arg(FLumetta->Rect().left())

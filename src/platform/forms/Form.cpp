@@ -98,6 +98,7 @@ QSize TForm::NativeFrameSize() const {
 
 void TForm::StartPointerDrag() {
     FDragShift.reset();
+    FSizeAtDragStart = size();
     ForgetFramePosition();
     const QPoint place = FramePosition();
     if (const std::optional<QRect> outer = ServerFrameRect(this)) {
@@ -110,8 +111,28 @@ void TForm::EndPointerDrag() {
         // Read again in Qt's own count, through the screen that holds the
         // window now, as the close reads it.
         FDragShift.reset();
+        // Qt (6.4) keeps the server's size of a window dragged onto a screen
+        // of another scale and takes it in the new scale: the strip would
+        // come out twice as large on a screen of half the scale, or cut to
+        // half its size the other way. It gets back the size it had in Qt's
+        // pixels once the drag is over, the place left as the drag left it.
+        if (FSizeAtDragStart && size() != *FSizeAtDragStart) {
+            const qreal ratio = devicePixelRatioF();
+            if (!ResizeOnServer(this, QSize(qRound(FSizeAtDragStart->width() * ratio),
+                                            qRound(FSizeAtDragStart->height() * ratio)))) {
+                resize(*FSizeAtDragStart);
+            }
+        }
+        FSizeAtDragStart.reset();
         ForgetFramePosition();
         FRequestedPositions.clear();
+        // A drag before the manager's answer was read asked for a place
+        // with each move; a loaded manager may still be carrying them out,
+        // and its answer counts once it has done so, as after the show.
+        if (FAsked) {
+            FSettleDeadline.setRemainingTime(LongestSettleTime);
+            WatchTheManager();
+        }
     }
 }
 
@@ -338,6 +359,7 @@ void TForm::setVisible(bool visible) {
         TCreateParams params;
         CreateParams(params);
         FAsked.reset();
+        FRefusedAs.reset();
         if (WantsExactPlace(params) && !ManagerOverrules) {
             FAsked = QRect(pos(), size());
             FAskedOnScreens = ScreenLayout();
@@ -392,8 +414,22 @@ void TForm::timerEvent(QTimerEvent* event) {
         asked->moveTopLeft(ServerFramePosition(this).value_or(asked->topLeft()));
     }
     if (ShownAsAsked(this, *asked).value_or(true)) {
+        FRefusedAs.reset();
         return;
     }
+    // A loaded manager may not yet have carried out what was asked last (the
+    // places of a drag, the size for a screen of another scale), and sends
+    // nothing meanwhile: what differs counts as its answer once it has stood
+    // unchanged for another while, unless its time is up.
+    const std::optional<QRect> shown = ServerFrameRect(this);
+    if (shown != FRefusedAs && !FSettleDeadline.hasExpired()) {
+        FRefusedAs = shown;
+        FAsked = asked;
+        FSettleTimer.start(
+            static_cast<int>(std::min<qint64>(SettleTime, FSettleDeadline.remainingTime())), this);
+        return;
+    }
+    FRefusedAs.reset();
     // Out of the window manager's care at the place and size asked for, in
     // a native window of its own: Qt (6.4) keeps the X window when only the
     // flags change, and with it what the manager wrote on it, such as frame

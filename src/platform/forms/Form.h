@@ -178,5 +178,10 @@ private:
     // When the manager's answer is read at the latest, however long it goes
     // on changing the window.
     QDeadlineTimer FSettleDeadline;
+    // Where the server had the window when it last differed from the
+    // rectangle asked for: a refusal counts once it has stood unchanged.
+    std::optional<QRect> FRefusedAs;
+    // Its size in Qt's pixels when a drag began.
+    std::optional<QSize> FSizeAtDragStart;
     bool FClosing = false;
 };

@@ -85,6 +85,11 @@ void ActivateWindow(QWidget* window);
 std::optional<QPoint> ServerFramePosition(QWidget* window);
 // The same in the server's own pixels, with the outer frame's size.
 std::optional<QRect> ServerFrameRect(QWidget* window);
+// Asks the server for the window's size in its own pixels and nothing else:
+// Qt's resize would move the window too, through the place Qt keeps in its
+// own pixels, which a screen of a fractional scale may have rounded. False
+// where there is no X server to ask.
+bool ResizeOnServer(QWidget* window, QSize size);
 
 // Has the toolkit take the window's place on the screen from the window
 // system as it is now. Qt 6.4 on X11 reads the place of a reparented window

@@ -327,12 +327,17 @@ std::optional<bool> ShownAsAsked(QWidget* window, const QRect& asked) {
     const Geometry frame = outer == id ? Geometry(nullptr, std::free) : geometry(outer);
     const xcb_get_geometry_reply_t* shown = frame ? frame.get() : own.get();
     const qreal ratio = window->devicePixelRatioF();
-    const QSize size(qRound(asked.width() * ratio), qRound(asked.height() * ratio));
+    // On a screen of a fractional scale Qt (6.4) scales the window's corners,
+    // not its size: one pixel off is the size asked for.
+    auto sized = [&](const xcb_get_geometry_reply_t& geometry) {
+        return std::abs(geometry.width - asked.width() * ratio) < 1.5 &&
+               std::abs(geometry.height - asked.height() * ratio) < 1.5;
+    };
     // A border of the X server's own (bspwm draws its border so), a frame
     // bigger than the window (a title, a border) or of another place, or a
     // size of the manager's choosing.
-    if (own->border_width != 0 || shown->border_width != 0 ||
-        QSize(own->width, own->height) != size || QSize(shown->width, shown->height) != size ||
+    if (own->border_width != 0 || shown->border_width != 0 || !sized(*own) ||
+        own->width != shown->width || own->height != shown->height ||
         !FrameExtents(connection, id).value_or(QMargins()).isNull()) {
         return false;
     }
@@ -390,6 +395,19 @@ std::optional<QRect> ServerFrameRect(QWidget* window) {
         return std::nullopt;
     }
     return frame->Outer;
+}
+
+bool ResizeOnServer(QWidget* window, QSize size) {
+    xcb_connection_t* connection = Connection(window);
+    if (!connection) {
+        return false;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(size.width()),
+                               static_cast<uint32_t>(size.height())};
+    xcb_configure_window(connection, NativeId(window),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+    return true;
 }
 
 std::optional<QPoint> ServerFramePosition(QWidget* window) {

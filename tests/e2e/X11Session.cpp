@@ -866,12 +866,14 @@ QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
                     c = QLatin1Char('.');
                 }
             }
+            // Shown by the server's own word: xdotool's --onlyvisible missed
+            // a shown window now and then.
             const QStringList candidates =
-                Tool("xdotool", {"search", "--onlyvisible", "--name", "^" + pattern + "$"})
+                Tool("xdotool", {"search", "--name", "^" + pattern + "$"})
                     .split('\n', Qt::SkipEmptyParts);
             id.clear();
             for (const QString& candidate : candidates) {
-                if (WindowName(candidate) == name) {
+                if (WindowName(candidate) == name && WindowShown(candidate)) {
                     id = candidate;
                     break;
                 }

@@ -425,8 +425,7 @@ void TForm::timerEvent(QTimerEvent* event) {
     if (shown != FRefusedAs && !FSettleDeadline.hasExpired()) {
         FRefusedAs = shown;
         FAsked = asked;
-        FSettleTimer.start(
-            static_cast<int>(std::min<qint64>(SettleTime, FSettleDeadline.remainingTime())), this);
+        WatchTheManager();
         return;
     }
     FRefusedAs.reset();

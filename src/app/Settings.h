@@ -16,7 +16,12 @@
 // value, close, so that two instances closing at once interleave their
 // values and never hold the key between two of them.
 
-// Where the settings live under HKEY_CURRENT_USER.
+// Where the settings live under HKEY_CURRENT_USER: the maker "qel", the
+// program "RIREzura". The same word names two other things, each kept as it
+// was designed: the statistics value of the processor usage
+// ("KERNEL\RIREzura", registry/DynData.cpp) and the label that shows it
+// (TFMain::BLRIREzura). They share the word, not a meaning; settings files of
+// every version are found under this key.
 inline const QString SettingsKey = QStringLiteral("Software\\qel\\RIREzura");
 
 // Reports, in the standard error box, the trouble the settings store met

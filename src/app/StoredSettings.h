@@ -24,6 +24,10 @@ enum class TSettingReader {
 struct TStoredSetting {
     QLatin1StringView Name;
     std::variant<std::int32_t, bool, QLatin1StringView> Default;
+    // No code branches on it: it records which window's creation reads the
+    // value, and so how a failed read is met there (the strip's FormCreate
+    // reads with ReadSetting, whose error ends that step; the dialog reads with
+    // ReadSettingOrDefault, which reports it and takes the default).
     TSettingReader ReadBy;
     bool AddedLater = false;
 };

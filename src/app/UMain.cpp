@@ -46,6 +46,13 @@ struct TFMain::TFigure {
 };
 
 namespace {
+// "KERNEL\RIREzura" is the statistics value of the processor usage, named
+// after the program as its settings key is (Settings.h). The two failure
+// texts differ on purpose: a tick tries the processor usage first and the
+// free memory second, each setting the window's caption when its key does not
+// open, so a caption of "cannot" tells that the second cycle failed last and
+// "cannot read" that only the first did; the stop puts "cannot read" into the
+// label itself.
 const TFMain::TFigure ProcessorUsage = {QStringLiteral("KERNEL\\RIREzura"), &TFMain::BLRIREzura,
                                         [](std::int32_t sample) { return IntToStr(sample); },
                                         QStringLiteral("cannot read")};

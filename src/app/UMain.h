@@ -28,7 +28,7 @@ public:
     // The designer's default names stay where the form has them: Timer1,
     // Image1 and PopupMenu1.
     TTimer* Timer1;               // drives the sampling, one tick per Interval
-    TBitmapLabel* BLRIREzura;     // the processor usage in percent
+    TBitmapLabel* BLRIREzura;     // the processor usage in percent, named after the program
     TBitmapLabel* BLFreePhysical; // the free physical memory in pages
     TImage* Image1;               // the strip's background picture
     QMenu* PopupMenu1;            // the strip's menu: option, ontop, close

@@ -2,7 +2,9 @@
 # Every source file of the tree names its licence in an SPDX line among its
 # first three lines. Run as: cmake -DSOURCE_DIR=<tree> -P CheckLicenceLines.cmake
 # Documents, pictures, the licence itself and captured test data carry none;
-# nor do translations (.ts), which lupdate writes anew whole, without comments.
+# nor do translations (.ts), which lupdate writes anew whole, without comments,
+# nor the Debian files whose format has no comments (debian/changelog,
+# debian/copyright, which holds the licence, and debian/source/format).
 
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${SOURCE_DIR}/.git)
@@ -16,9 +18,13 @@ if(GIT_FOUND AND EXISTS ${SOURCE_DIR}/.git)
 else()
   file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
   list(FILTER files EXCLUDE REGEX "^(build[^/]*|out|\\.git)/")
+  # What a package build leaves in debian/.
+  list(FILTER files EXCLUDE REGEX "^debian/(\\.debhelper|lumetta|lumetta-dbgsym|tmp)/")
+  list(FILTER files EXCLUDE REGEX "^debian/(files|.*\\.substvars|debhelper-build-stamp)$")
 endif()
 list(FILTER files EXCLUDE REGEX "(^|/)fixtures/")
 list(FILTER files EXCLUDE REGEX "(\\.md|\\.png|\\.bmp|\\.ts|^LICENSE|\\.gitignore)$")
+list(FILTER files EXCLUDE REGEX "^debian/(changelog|copyright|source/format)$")
 
 set(missing)
 foreach(file ${files})

@@ -36,8 +36,10 @@ private slots:
         QCOMPARE(Field("Architecture"), RunTool("dpkg", {"--print-architecture"}).Out.trimmed());
         QCOMPARE(Field("Section"), QStringLiteral("utils"));
         const QStringList depends = Field("Depends").split(QStringLiteral(", "));
-        QVERIFY2(depends.contains("fonts-ipafont-gothic | fonts-noto-cjk"),
-                 qPrintable(depends.join('\n')));
+        // Only a Japanese locale needs the Japanese font.
+        QCOMPARE(Field("Recommends").split(QStringLiteral(", ")),
+                 QStringList({"fonts-ipafont-gothic | fonts-noto-cjk", "qt6-translations-l10n"}));
+        QVERIFY2(!Field("Depends").contains("fonts-"), qPrintable(depends.join('\n')));
         // From the binary's shared libraries; Qt's X11 platform plugin comes
         // with the GUI library.
         for (const char* library :

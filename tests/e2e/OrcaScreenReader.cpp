@@ -12,6 +12,7 @@ namespace {
 const QString Orca = QStringLiteral("/usr/bin/orca");
 const QString SpeechDispatcher = QStringLiteral("/usr/bin/speech-dispatcher");
 const QString Espeak = QStringLiteral("/usr/lib/speech-dispatcher-modules/sd_espeak-ng");
+const QString Unshare = QStringLiteral("/usr/bin/unshare");
 
 // Orca's settings: its defaults with mouse review on, as a user switches it
 // on to hear what lies under the pointer.
@@ -48,7 +49,7 @@ void StopProcess(std::unique_ptr<QProcess>& process) {
 } // namespace
 
 OrcaScreenReader::OrcaScreenReader(const AccessibilityBus& bus) {
-    for (const QString& tool : {Orca, SpeechDispatcher, Espeak}) {
+    for (const QString& tool : {Orca, SpeechDispatcher, Espeak, Unshare}) {
         if (!QFile::exists(tool)) {
             FError = QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(tool);
             return;
@@ -101,7 +102,12 @@ OrcaScreenReader::OrcaScreenReader(const AccessibilityBus& bus) {
     FOrca = std::make_unique<QProcess>();
     FOrca->setProcessEnvironment(env);
     FOrca->setProcessChannelMode(QProcess::MergedChannels);
-    FOrca->start(Orca, {"--debug-file", FDebugFile, "--user-prefs", home.filePath("orca")});
+    // Orca 43 refuses to start while any other process of the same user is
+    // named orca (it asks pgrep), whatever its session: a user's own screen
+    // reader, or another test's. In a process namespace of its own, with its
+    // own /proc, it sees only itself; the namespace ends with it.
+    FOrca->start(Unshare, {"--pid", "--fork", "--mount-proc", "--kill-child", Orca, "--debug-file",
+                           FDebugFile, "--user-prefs", home.filePath("orca")});
     const QRegularExpression on(QStringLiteral("^Screen reader on\\.$"));
     if (Hear(on, 0, 60000).isEmpty()) {
         FError = QStringLiteral("Orca did not start: %1")

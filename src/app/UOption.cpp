@@ -59,7 +59,7 @@ void TFOption::LoadForm() {
     move(84, 485);
     SetBorderStyle(bsSingle);
     SetCaption(tr("lumetta ver 2.0"));
-    setFixedSize(268, 152);
+    setFixedSize(ClientSize);
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
     setFont(font);
@@ -98,14 +98,36 @@ void TFOption::LoadParts() {
     Edit1->setAccessibleDescription(Label2->text());
     ESkin->Control()->setAccessibleName(GBSkin->title());
 
-    // The tab order: Edit1, Button1, Button2, ESkin, CBSkin, BRef, GBSkin.
+    // The tab order is that of Controls(); the captions and the frame take
+    // no focus.
     GBSkin->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, ESkin->Control());
-    setTabOrder(ESkin->Control(), CBSkin->Control());
-    setTabOrder(CBSkin->Control(), BRef);
+    QWidget* previous = nullptr;
+    for (const TControl& control : Controls()) {
+        if (!(control.Widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (previous) {
+            setTabOrder(previous, control.Widget);
+        }
+        previous = control.Widget;
+    }
     Edit1->setFocus();
+}
+
+QList<TFOption::TControl> TFOption::Controls() const {
+    if (!Edit1) {
+        return {};
+    }
+    using N = QLatin1StringView;
+    return {{N("Edit1"), Edit1},
+            {N("Button1"), Button1},
+            {N("Button2"), Button2},
+            {N("ESkin"), ESkin->Control()},
+            {N("CBSkin"), CBSkin->Control()},
+            {N("BRef"), BRef},
+            {N("Label1"), Label1},
+            {N("Label2"), Label2},
+            {N("GBSkin"), GBSkin}};
 }
 
 void TFOption::CreateOpenDialog1() {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSize>
 #include <memory>
 
 // The options dialog: the sampling interval, the skin file and whether the
@@ -20,6 +21,20 @@ class TFOption : public TForm {
 
 public:
     TFOption();
+
+    // The dialog's fixed size, in Qt's pixels.
+    static constexpr QSize ClientSize{268, 152};
+
+    // A control of the form by its designer's name.
+    struct TControl {
+        QLatin1StringView Name;
+        QWidget* Widget;
+    };
+    // Every control of the form: first those that Tab goes through, in the
+    // tab order, then the captions. The tab order is set from this list, and
+    // the tests take the dialog's controls from it; a new control is one
+    // entry here. Empty until the first show makes the controls.
+    QList<TControl> Controls() const;
 
     // Made when the dialog is first shown; nullptr until then. The designer's
     // default names stay where the form has them.

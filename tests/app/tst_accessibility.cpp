@@ -44,7 +44,7 @@ private slots:
         QCOMPARE(figures->parent(), strip);
         QCOMPARE(strip->indexOfChild(figures), 0);
         QCOMPARE(figures->rect(), QRect(FMain->mapToGlobal(QPoint(0, 0)), QSize(210, 18)));
-        QCOMPARE(figures->childCount(), 2);
+        QCOMPARE(figures->childCount(), int(FMain->FigureLabels().size()));
         QAccessibleInterface* usage = QAccessible::queryAccessibleInterface(FMain->BLRIREzura);
         QAccessibleInterface* free = QAccessible::queryAccessibleInterface(FMain->BLFreePhysical);
         QCOMPARE(figures->child(0), usage);

@@ -38,6 +38,17 @@ const QString InvalidBitmap = QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰ�
 const QByteArray UsageCaption = "0123";
 const QByteArray FreeCaption = "456789,.";
 
+// The dialog's control of that designer's name, from the form's own list;
+// nullptr when it has none.
+QWidget* DialogControl(const QString& name) {
+    for (const TFOption::TControl& control : FOption->Controls()) {
+        if (control.Name == name) {
+            return control.Widget;
+        }
+    }
+    return nullptr;
+}
+
 // The monitor window as it shows. A label sizes itself while it paints, so
 // the second paint is the one that counts.
 QImage Rendered() {
@@ -193,9 +204,9 @@ private slots:
         QVERIFY(program.Start());
         QVERIFY(!FOption->isVisible());
         QCOMPARE(FOption->Caption(), QStringLiteral("lumetta ver 2.0"));
-        QCOMPARE(FOption->size(), QSize(268, 152));
-        QCOMPARE(FOption->minimumSize(), QSize(268, 152));
-        QCOMPARE(FOption->maximumSize(), QSize(268, 152));
+        QCOMPARE(FOption->size(), TFOption::ClientSize);
+        QCOMPARE(FOption->minimumSize(), TFOption::ClientSize);
+        QCOMPARE(FOption->maximumSize(), TFOption::ClientSize);
         QCOMPARE(FOption->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
         QCOMPARE(FOption->font().pixelSize(), 12);
         QCOMPARE(FOption->windowIcon().pixmap(32, 32).toImage(),
@@ -247,16 +258,8 @@ private slots:
         TProgramFixture program;
         QVERIFY(program.Start());
         ShowDialog();
-        const QMap<QString, QWidget*> controls{{"Label1", FOption->Label1},
-                                               {"Label2", FOption->Label2},
-                                               {"GBSkin", FOption->GBSkin},
-                                               {"Edit1", FOption->Edit1},
-                                               {"Button1", FOption->Button1},
-                                               {"Button2", FOption->Button2},
-                                               {"ESkin", FOption->ESkin->Control()},
-                                               {"CBSkin", FOption->CBSkin->Control()},
-                                               {"BRef", FOption->BRef}};
-        QWidget* control = controls.value(name);
+        QWidget* control = DialogControl(name);
+        QVERIFY2(control, qPrintable(name));
         // All are the form's own children, none is the group box's.
         QCOMPARE(control->parentWidget(), FOption);
         QCOMPARE(control->geometry(), bounds);
@@ -291,12 +294,14 @@ private slots:
             }
             widget = widget->nextInFocusChain();
         } while (widget != FOption->Edit1);
-        const QList<QWidget*> expected{FOption->Edit1,
-                                       FOption->Button1,
-                                       FOption->Button2,
-                                       FOption->ESkin->Control(),
-                                       FOption->CBSkin->Control(),
-                                       FOption->BRef};
+        // The form's controls that take the focus, in the form's order.
+        QList<QWidget*> expected;
+        for (const TFOption::TControl& control : FOption->Controls()) {
+            if (control.Widget->focusPolicy() & Qt::TabFocus) {
+                expected << control.Widget;
+            }
+        }
+        QCOMPARE(expected.first(), FOption->Edit1);
         QCOMPARE(order, expected);
         QVERIFY(!(FOption->GBSkin->focusPolicy() & Qt::TabFocus));
     }
@@ -477,14 +482,17 @@ private slots:
         // Where the place under the strip is not all on the strip's screen
         // (800 by 800 here), the dialog opens above the strip when its
         // height does not fit below, and shifts left as far as it must.
+        const int right = 800 - TFOption::ClientSize.width();
+        const int bottom = 800 - TFOption::ClientSize.height();
         QTest::newRow("fits exactly at the corner")
-            << 1000u << QPoint(532, 630) << "1000" << QPoint(532, 648);
+            << 1000u << QPoint(right, bottom - 18) << "1000" << QPoint(right, bottom);
         QTest::newRow("near the bottom-right corner")
-            << 1000u << QPoint(700, 790) << "1000" << QPoint(532, 638);
+            << 1000u << QPoint(700, 790) << "1000"
+            << QPoint(right, 790 - TFOption::ClientSize.height());
         QTest::newRow("near the right edge")
-            << 1000u << QPoint(650, 100) << "1000" << QPoint(532, 118);
+            << 1000u << QPoint(650, 100) << "1000" << QPoint(right, 118);
         QTest::newRow("unsigned, strip off the screen")
-            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(0, 648);
+            << 4294967295u << QPoint(-50, 900) << "4294967295" << QPoint(0, bottom);
     }
     void formActivate() {
         QFETCH(quint32, interval);
@@ -532,12 +540,7 @@ private slots:
                  qPrintable(font.family()));
         QVERIFY2(!QFontDatabase::isFixedPitch(font.family()), qPrintable(font.family()));
 
-        const QMap<QString, QWidget*> controls{
-            {"Label1", FOption->Label1},   {"Label2", FOption->Label2},
-            {"GBSkin", FOption->GBSkin},   {"CBSkin", FOption->CBSkin->Control()},
-            {"Button1", FOption->Button1}, {"Button2", FOption->Button2},
-            {"BRef", FOption->BRef}};
-        QWidget* control = controls.value(name);
+        QWidget* control = DialogControl(name);
         QVERIFY(control);
         // The room for the text: a label's contents, or what the style
         // leaves a check box or button beside its indicator and frame.
@@ -717,12 +720,8 @@ private slots:
         QVERIFY(program.Start());
         ShowDialog();
         FOption->Edit1->setText(QStringLiteral("500"));
-        const QMap<QString, QWidget*> controls{{"Edit1", FOption->Edit1},
-                                               {"ESkin", FOption->ESkin->Control()},
-                                               {"CBSkin", FOption->CBSkin->Control()},
-                                               {"Button1", FOption->Button1},
-                                               {"Button2", FOption->Button2}};
-        QWidget* focused = controls.value(control);
+        QWidget* focused = DialogControl(control);
+        QVERIFY2(focused, qPrintable(control));
         focused->setFocus();
         QTRY_VERIFY(focused->hasFocus());
 

@@ -10,6 +10,7 @@
 
 #include "AccessibilityBus.h"
 #include "LumettaProcess.h"
+#include "UOption.h"
 #include "support/Check.h"
 #include "support/Files.h"
 #include "support/ProcFiles.h"
@@ -299,7 +300,7 @@ private slots:
         // the room's right edge, through a letter, so the two columns before
         // that edge show ink; a caption that fits leaves them plain.
         const QImage shot = FSession->Screenshot(dialogWindow);
-        QCOMPARE(shot.size(), QSize(268, 152));
+        QCOMPARE(shot.size(), TFOption::ClientSize);
         const QRgb ground = shot.pixel(2, 2);
         const auto plainBefore = [&](int right, int top, int height) {
             for (int x = right - 2; x < right; ++x) {

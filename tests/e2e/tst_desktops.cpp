@@ -8,6 +8,7 @@
 // tst_options, and what every Wayland session offers in tst_wayland.
 
 #include "EndToEndTest.h"
+#include "UOption.h"
 #include "support/Check.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
@@ -351,7 +352,7 @@ private slots:
         } else {
             DESKTOP_TRY_COMPARE(FSession->FrameRect(dialog).topLeft(), QPoint(320, 338));
         }
-        QCOMPARE(FSession->WindowRect(dialog).size(), QSize(268, 152));
+        QCOMPARE(FSession->WindowRect(dialog).size(), TFOption::ClientSize);
 
         QString box;
         CHECKED(ShowIntervalError(box));

@@ -6,6 +6,7 @@
 // after the program closed.
 
 #include "EndToEndTest.h"
+#include "UOption.h"
 #include "support/Check.h"
 #include "support/Files.h"
 #include "support/ProcFiles.h"
@@ -204,7 +205,7 @@ private slots:
         CHECKED(StartLumetta());
         CHECKED(OpenOptions());
         DESKTOP_TRY_COMPARE(FSession->FrameRect(FDialog).topLeft(), QPoint(320, 338));
-        QCOMPARE(FSession->WindowRect(FDialog).size(), QSize(268, 152));
+        QCOMPARE(FSession->WindowRect(FDialog).size(), TFOption::ClientSize);
         // Edit1 has the focus and the interval in force.
         CopyFocusedText();
         DESKTOP_TRY_COMPARE(FSession->ClipboardText(), QStringLiteral("1000"));
@@ -213,8 +214,11 @@ private slots:
 
         // Fixed size, a close box and no minimise or maximise box, the strip's icon.
         const QString hints = FSession->Property(FDialog, "WM_NORMAL_HINTS");
-        QVERIFY2(hints.contains("program specified minimum size: 268 by 152"), qPrintable(hints));
-        QVERIFY2(hints.contains("program specified maximum size: 268 by 152"), qPrintable(hints));
+        const QString size = QStringLiteral("%1 by %2")
+                                 .arg(TFOption::ClientSize.width())
+                                 .arg(TFOption::ClientSize.height());
+        QVERIFY2(hints.contains("program specified minimum size: " + size), qPrintable(hints));
+        QVERIFY2(hints.contains("program specified maximum size: " + size), qPrintable(hints));
         const QString motif = FSession->Property(FDialog, "_MOTIF_WM_HINTS");
         const QStringList fields = motif.mid(motif.indexOf('=') + 1).split(',');
         QCOMPARE(fields.size(), 5);

@@ -225,7 +225,8 @@ private slots:
         QTest::newRow("lone carriage returns")
             << QByteArray(valid).replace('\n', '\r') << 1 << int(E::Header) << none;
         QTest::newRow("a tail of zero bytes")
-            << valid + QByteArray(64, '\0') << 11 << int(E::Name) << "100 50 500 1 0 none";
+            << valid + QByteArray(64, '\0') << int(valid.count('\n')) + 1 << int(E::Name)
+            << "100 50 500 1 0 none";
         QTest::newRow("invalid UTF-8 in a name")
             << QByteArray(valid).replace("FMain->Top", "FMain\xFF") << 5 << int(E::Text)
             << "100 - 500 1 0 none";

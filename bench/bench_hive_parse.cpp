@@ -238,7 +238,7 @@ static void BM_ReadAndParse(benchmark::State& state) {
     const QString path = File(static_cast<TShape>(state.range(0)));
     for (auto _ : state) {
         const TParsedHive parsed = ParseHiveText(ReadWholeFile(path).Data);
-        if (parsed.Fault.has_value() != (state.range(0) == HexNoCommas)) {
+        if (parsed.Faults.has_value() != (state.range(0) == HexNoCommas)) {
             state.SkipWithError("the file parses otherwise than its shape says");
             break;
         }

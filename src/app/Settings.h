@@ -33,13 +33,15 @@ inline void ReportSettingsTrouble(TRegistry& Reg) {
     }
 }
 
-// Runs a handler's step of settings reads or writes and then reports the
-// trouble they met, also when the step fails, before its error. The box
-// comes once the step is done: a box runs an event loop, and a tick that ran
-// in the middle of the step would take the registry object to its own root.
+// Runs a handler's step of settings reads or writes, writes what the step
+// wrote to the file in one update (Flush), and then reports the trouble they
+// met, also when the step fails, before its error. The box comes once the
+// step is done: a box runs an event loop, and a tick that ran in the middle
+// of the step would take the registry object to its own root.
 template <class Step> void ReportingSettingsTrouble(TRegistry& Reg, Step step) {
     try {
         step();
+        Reg.Flush();
     } catch (const Exception&) {
         ReportSettingsTrouble(Reg);
         throw;
@@ -79,7 +81,8 @@ ERegistryException SettingReadFailed(const ERegistryException& error, const TSto
 
 // One open-read-close cycle of a setting. Nothing when the key does not
 // open, which is no error: the caller takes the value's default; nothing
-// either for a value added later that an earlier version's file lacks. A
+// either for a value added later that an earlier version's file lacks, or
+// for one on a line of the file that does not parse (told apart). A
 // first value that is absent, or any value of another type, raises the
 // read's error with the file named; the key is closed first, so that the
 // next cycle opens it from the root again rather than below itself.
@@ -92,7 +95,11 @@ std::optional<T> ReadSetting(TRegistry& Reg, const TStoredSetting& setting,
     const QString name = setting.Name;
     std::optional<T> value;
     try {
-        if (!setting.AddedLater || Reg.ValueExists(name)) {
+        // A value whose line in the file does not parse takes its default,
+        // as the box about that file says, and the reads go on: stopping
+        // there would lose the values of the lines that parse, which the
+        // next close would then overwrite with defaults.
+        if ((!setting.AddedLater || Reg.ValueExists(name)) && !Reg.ValueLost(name)) {
             value = ReadStored<T>(Reg, name);
         }
     } catch (const ERegistryException& error) {

@@ -14,6 +14,10 @@
 bool StartUp() {
     UMain::Reg = std::make_unique<TRegistry>();
     UOption::Reg = std::make_unique<TRegistry>();
+    // Each handler's settings writes reach the file together, once its step
+    // is done (ReportingSettingsTrouble): one replace of the file per close.
+    UMain::Reg->SetLazyWrite(true);
+    UOption::Reg->SetLazyWrite(true);
     try {
         QApplication::setWindowIcon(ProgramIcon());
         InstallAccessibleForms();

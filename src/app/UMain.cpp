@@ -311,9 +311,17 @@ void TFMain::FormMouseUp(QObject*, TMouseButton, TShiftState, int, int) {
     Dragging = false;
 }
 
-void TFMain::FormClose(QObject*, TCloseAction&) {
+void TFMain::FormClose(QObject*, TCloseAction& Action) {
     TRegistry& Reg = *UMain::Reg;
-    ReportingSettingsTrouble(Reg, [&] { WriteSettings(Reg); });
+    try {
+        ReportingSettingsTrouble(Reg, [&] { WriteSettings(Reg); });
+    } catch (const ERegistryException& error) {
+        if (!CloseWithoutSaving(error)) {
+            // The strip stays, and the next close tries again from the start.
+            Action = caNone;
+            return;
+        }
+    }
 
     // The last reading stops the collection. Unlike the start and the ticks,
     // the stop shows its failure in the label. A reading that fails is
@@ -326,6 +334,22 @@ void TFMain::FormClose(QObject*, TCloseAction&) {
         }
     });
     UMain::Reg.reset();
+}
+
+bool TFMain::CloseWithoutSaving(const ERegistryException& error) {
+    // Settings that can never be written (a folder or a FIFO where the file
+    // belongs, a file too large) must not keep the strip from closing, or
+    // only a signal would end the program: the box tells that it closes
+    // without saving. Where trying again can succeed (a full disk, another
+    // instance holding the lock), the user chooses.
+    if (LastingFileError(error.Reason())) {
+        Application->ShowException(
+            error, tr("設定ファイルに書き込めないため、設定を保存せずに終了します。"));
+        return true;
+    }
+    return Application->AskAfterException(
+        error, tr("設定を保存せずに終了しますか？\n"
+                  "「いいえ」を選ぶと終了せず、次に閉じるときにもう一度保存します。"));
 }
 
 void TFMain::WriteSettings(TRegistry& Reg) {

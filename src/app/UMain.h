@@ -74,6 +74,9 @@ private:
     // The stored values (StoredSettings.h), each in its own cycle, in the
     // table's order.
     void WriteSettings(TRegistry& Reg);
+    // After the settings could not be saved: whether the close goes on
+    // without them, as told or as the user answers.
+    bool CloseWithoutSaving(const ERegistryException& error);
 
     bool Dragging = false;
     TPoint DragPoint;

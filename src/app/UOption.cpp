@@ -252,7 +252,10 @@ void TFOption::BRefClick(QObject*) {
 
 void TFOption::ApplySkin() {
     const QString fileName = ESkin->Text();
-    if (!FileExists(fileName)) {
+    // A folder of that name is there, but it is no file: opening it fails
+    // with the platform's file-open error, which says so, where "the file
+    // does not exist" would not be true.
+    if (!FileExists(fileName) && !DirectoryExists(fileName)) {
         ShowMessage(tr("指定されたファイルは存在しません。"));
         return;
     }

@@ -48,6 +48,8 @@ public:
     const TTempConfigHome& Config() const { return FConfig; }
 
     QList<TShownBox>& Boxes = FApplication->Boxes;
+    // The answer the questions collected get; No unless a test says Yes.
+    bool& Yes = FApplication->Yes;
     // The texts of the boxes shown so far, full stop included.
     QStringList BoxTexts() const { return FApplication->BoxTexts(); }
 

@@ -144,6 +144,28 @@ private slots:
              "after dword: was expected there. The values of that line take their defaults; the "
              "file's other values are used as they are.\nThe original file will be kept in the "
              "same folder as user.reg.corrupt-<date and time> when the settings are next saved"},
+            {"lines not parsed",
+             [] {
+                 return ERegistryException::SettingsNotParsed(
+                     "/c/user.reg", "user.reg",
+                     {{4, THiveTextFault{4, THiveTextFault::TExpected::Dword}.ExpectedText()},
+                      {9, THiveTextFault{9, THiveTextFault::TExpected::String}.ExpectedText()}},
+                     12);
+             },
+             "設定ファイル /c/user.reg の 12 行を読み取れません。それらの行の値には既定の設定を使"
+             "い、ほかの値はファイルのとおりに使います。\n"
+             "4 行目: 「dword: の後に 8 桁までの 16 進数」があるはずです\n"
+             "9 行目: 「行の終わりで \" で閉じた文字列」があるはずです\n"
+             "ほかに 10 行あります\n"
+             "元のファイルは、次に設定を保存するときに同じフォルダーに user.reg.corrupt-<日時> "
+             "として残します",
+             "12 lines of the settings file /c/user.reg cannot be understood. The values of those "
+             "lines take their defaults; the file's other values are used as they are.\n"
+             "Line 4: up to 8 hex digits after dword: was expected there\n"
+             "Line 9: a string closed by \" at the end of the line was expected there\n"
+             "and 10 more lines\n"
+             "The original file will be kept in the same folder as user.reg.corrupt-<date and "
+             "time> when the settings are next saved"},
             {"not a file",
              [] { return ERegistryException::SettingsUnreadable("/c/user.reg", ENotRegularFile); },
              "設定ファイル /c/user.reg を読み込めないため、既定の設定を使います。\n"

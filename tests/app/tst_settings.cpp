@@ -6,12 +6,15 @@
 #include "core/Exception.h"
 #include "core/SystemBytes.h"
 #include "forms/MessageBox.h"
+#include "registry/HiveFile.h"
 #include "registry/HiveText.h"
 #include "stats/PerfStats.h"
 #include "support/FileEvents.h"
 #include "support/Files.h"
 #include "support/SettingsFile.h"
 #include "support/SkinPictures.h"
+#include "support/SocketFile.h"
+#include "support/TempConfigHome.h"
 #include "support/WaitUntil.h"
 #include "support/Watchdog.h"
 
@@ -55,6 +58,14 @@ QString SetFailed(const QString& name, const QString& file, int error) {
     return ERegistryException::SetDataFailed(name, file, error).Message() + QLatin1Char('.');
 }
 
+// What the close's box says after the reason, where saving may succeed later
+// and where it never can.
+const QString CloseWithoutSaving =
+    QStringLiteral("設定を保存せずに終了しますか？\n"
+                   "「いいえ」を選ぶと終了せず、次に閉じるときにもう一度保存します。");
+const QString CannotEverSave =
+    QStringLiteral("設定ファイルに書き込めないため、設定を保存せずに終了します。");
+
 // A settings file that is there but cannot be used, in the box that tells of
 // it at start; @HIVE@ stands for the file's path. One with a line that does
 // not parse is told by the line and what was expected there.
@@ -62,6 +73,17 @@ QString NotParsedAt(int line, THiveTextFault::TExpected expected) {
     return ERegistryException::SettingsNotParsed(QStringLiteral("@HIVE@"),
                                                  QStringLiteral("user.reg"), line,
                                                  THiveTextFault{line, expected}.ExpectedText())
+               .Message() +
+           QLatin1Char('.');
+}
+// The same for several broken lines.
+QString NotParsedLines(const std::vector<THiveTextFault>& faults) {
+    std::vector<std::pair<qsizetype, QString>> lines;
+    for (const THiveTextFault& fault : faults) {
+        lines.emplace_back(fault.Line, fault.ExpectedText());
+    }
+    return ERegistryException::SettingsNotParsed(
+               QStringLiteral("@HIVE@"), QStringLiteral("user.reg"), lines, qsizetype(lines.size()))
                .Message() +
            QLatin1Char('.');
 }
@@ -114,9 +136,11 @@ private slots:
         QTest::newRow("a file that does not parse reads as no key")
             << QByteArray("Left=100\n") << 320 << 320 << 1000u << true << false << "none" << false
             << true << QStringList{NotParsed};
+        // An empty file, as a crash may leave one, is an empty hive, with
+        // nothing to tell.
         QTest::newRow("an empty file reads as no key")
             << QByteArray("") << 320 << 320 << 1000u << true << false << "none" << false << true
-            << QStringList{NotParsed};
+            << none;
         QTest::newRow("a FIFO as the file is not waited on")
             << FifoHive << 320 << 320 << 1000u << true << false << "none" << false << true
             << QStringList{NotRegular};
@@ -263,17 +287,34 @@ private slots:
             << TValues().Drop("Interval").Set("UseSkin", "\"1\"").Text() << 100 << 50 << 1000u
             << true << false << "none" << false << false
             << QStringList{StripRead(GetFailed("Interval")), DialogRead(BadType("UseSkin"), "0")};
-        // A line that does not parse leaves its value absent, told as an
-        // absent value is, and the other values read.
+        // A value on a line that does not parse takes its default, as the
+        // box about the file says, and the reads go on: the other values,
+        // the statistics' start included, are as the file has them.
         QTest::newRow("a line that does not parse leaves the others")
             << TValues().Set("SkinFileName", "\"none").Text() << 100 << 50 << 500u << true << false
-            << "" << false << true
+            << "none" << false << true
             << QStringList{NotParsedAt(9, THiveTextFault::TExpected::String)};
-        QTest::newRow("a dword line that does not parse is an absent value")
-            << TValues(ordinary).Set("Interval", "dword:500ms").Text() << 100 << 50 << 1000u << true
-            << false << "none" << false << false
-            << QStringList{NotParsedAt(6, THiveTextFault::TExpected::Dword),
-                           StripRead(GetFailed("Interval"))};
+        QTest::newRow("a broken interval takes its default, the flag after it reads")
+            << TValues(ordinary).Set("Interval", "dword:500ms").Text() << 100 << 50 << 1000u
+            << false << false << "none" << false << true
+            << QStringList{NotParsedAt(6, THiveTextFault::TExpected::Dword)};
+        QTest::newRow("a broken left takes its default, the rest reads")
+            << TValues(ordinary)
+                   .Set("FMain->Left", "dword:0000006g")
+                   .Set("FMain->Top", Dword(200))
+                   .Text()
+            << 320 << 200 << 500u << false << false << "none" << false << true
+            << QStringList{NotParsedAt(4, THiveTextFault::TExpected::Dword)};
+        QTest::newRow("every broken line is told in one box")
+            << TValues(ordinary)
+                   .Set("FMain->Top", "dword:")
+                   .Set("UseSkin", "dword:1 2")
+                   .Set("SkinFileName", "\"x")
+                   .Text()
+            << 100 << 320 << 500u << false << false << "none" << false << true
+            << QStringList{NotParsedLines({{5, THiveTextFault::TExpected::Dword},
+                                           {8, THiveTextFault::TExpected::Dword},
+                                           {9, THiveTextFault::TExpected::String}})};
         // A skin that does not load at start is reported, and the program
         // comes up with its built-in artwork; a FIFO is refused at once
         // rather than waited on.
@@ -478,18 +519,24 @@ private slots:
         QVERIFY(Application->Terminated());
     }
 
-    // A key that cannot be made loses the value as a refused write does, and
-    // is reported the same way: the first value's error box, the strip stays
-    // and the program runs on. Once the key can be made, the next close saves
-    // everything and ends.
-    void closeReportsAKeyThatCannotBeMade_data() {
+    // A close whose settings cannot be saved tells why, with the first
+    // value, the file and the reason. Where trying again can succeed (here a
+    // replace refused as a full disk refuses it) the box asks whether to
+    // close without saving; No keeps the strip, and the next close saves
+    // everything. Where it never can (a file where the folder belongs), the
+    // box says the program closes without saving, and it does.
+    void closeThatCannotSave_data() {
         QTest::addColumn<bool>("configHomeIsAFile");
-        QTest::newRow("the config home is a file") << true;
-        QTest::newRow("every change refused") << false;
+        QTest::addColumn<bool>("yes"); // the answer to the question
+        QTest::newRow("the config home is a file") << true << false;
+        QTest::newRow("every change refused, stay") << false << false;
+        QTest::newRow("every change refused, close without saving") << false << true;
     }
-    void closeReportsAKeyThatCannotBeMade() {
+    void closeThatCannotSave() {
         QFETCH(bool, configHomeIsAFile);
+        QFETCH(bool, yes);
         TProgramFixture program({}, NoStatistics);
+        program.Yes = yes;
         QVERIFY(program.Start());
         FMain->show();
         int tries = 0;
@@ -504,22 +551,125 @@ private slots:
         }
 
         FMain->Close();
+        THiveFile::SetBeforeReplaceHook({});
+        QCOMPARE(program.Boxes.size(), 1);
+        QCOMPARE(program.Boxes.first().Kind,
+                 configHomeIsAFile ? TMessageBoxKind::Error : TMessageBoxKind::ErrorQuestion);
         QCOMPARE(
             program.BoxTexts(),
             QStringList{configHomeIsAFile
-                            ? SetFailed("FMain->Left", program.Config().Folder(), ENOTDIR)
-                            : SetFailed("FMain->Left", program.Config().HivePath(), ECANCELED)});
+                            ? SetFailed("FMain->Left", program.Config().Folder(), ENOTDIR) +
+                                  "\n\n" + CannotEverSave
+                            : SetFailed("FMain->Left", program.Config().HivePath(), ECANCELED) +
+                                  "\n\n" + CloseWithoutSaving});
         QVERIFY(!program.Config().HiveExists());
         QCOMPARE(tries, configHomeIsAFile ? 0 : 1);
+        if (configHomeIsAFile || yes) {
+            // The rest of the close runs: the statistics' stop, the end.
+            QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
+            QVERIFY(!UMain::Reg);
+            QVERIFY(Application->Terminated());
+            return;
+        }
         QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
         QVERIFY(UMain::Reg);
         QVERIFY(!Application->Terminated());
         QVERIFY(FMain->isVisible());
 
-        QVERIFY(QFile::remove(program.Config().Home()) || !configHomeIsAFile);
-        THiveFile::SetBeforeReplaceHook({});
+        // No tick came between the two closes to close the key the failed
+        // close left open.
         FMain->Close();
-        QCOMPARE(program.BoxTexts().size(), 1);
+        QCOMPARE(program.Boxes.size(), 1);
+        QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
+        QVERIFY(!UMain::Reg);
+        QVERIFY(Application->Terminated());
+    }
+
+    // Settings that can never be written must not keep the program from
+    // closing: each of these is refused at every close, and the close's box
+    // says it closes without saving.
+    void closeEndsWhenTheSettingsCanNeverBeWritten_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("file"); // named in the box, after the folder
+        QTest::addColumn<int>("reason");
+        QTest::newRow("a folder as the file") << "folder"
+                                              << "user.reg" << int(EISDIR);
+        QTest::newRow("a FIFO as the file") << "fifo"
+                                            << "user.reg" << int(ENotRegularFile);
+        QTest::newRow("a socket as the file") << "socket"
+                                              << "user.reg" << int(ENotRegularFile);
+        QTest::newRow("a link to /dev/zero as the file") << "devzero"
+                                                         << "/dev/zero" << int(ENotRegularFile);
+        QTest::newRow("a file of 66 MB") << "large"
+                                         << "user.reg" << int(EFBIG);
+        QTest::newRow("a symbolic link as the lock") << "locklink"
+                                                     << "user.reg.lock" << int(ESymbolicLink);
+        QTest::newRow("a folder as the lock") << "lockfolder"
+                                              << "user.reg.lock" << int(EISDIR);
+    }
+    void closeEndsWhenTheSettingsCanNeverBeWritten() {
+        QFETCH(QString, what);
+        QFETCH(QString, file);
+        QFETCH(int, reason);
+        TProgramFixture program({}, NoStatistics);
+        const TTempConfigHome& config = program.Config();
+        QVERIFY(QDir().mkpath(config.Folder()));
+        const QByteArray hive = QFile::encodeName(config.HivePath());
+        const QByteArray lock = hive + ".lock";
+        if (what == "folder") {
+            QVERIFY(QDir().mkdir(config.HivePath()));
+        } else if (what == "fifo") {
+            QCOMPARE(::mkfifo(hive.constData(), 0600), 0);
+        } else if (what == "socket") {
+            QVERIFY(MakeSocketFile(config.HivePath()));
+        } else if (what == "devzero") {
+            QCOMPARE(::symlink("/dev/zero", hive.constData()), 0);
+        } else if (what == "large") {
+            QVERIFY(config.WriteHive(Hive(Example)));
+            QVERIFY(QFile::resize(config.HivePath(), 66 * 1024 * 1024));
+        } else if (what == "locklink") {
+            QCOMPARE(::symlink("elsewhere", lock.constData()), 0);
+        } else if (what == "lockfolder") {
+            QVERIFY(QDir().mkdir(QFile::decodeName(lock)));
+        }
+        QVERIFY(program.Start());
+        FMain->show();
+        program.Boxes.clear();
+
+        {
+            const TWatchdog watchdog(60, "a close over settings that can never be written");
+            FMain->Close();
+        }
+        const QString named =
+            file.startsWith(QLatin1Char('/')) ? file : config.Folder() + QLatin1Char('/') + file;
+        QCOMPARE(program.BoxTexts(),
+                 QStringList{SetFailed("FMain->Left", named, reason) + "\n\n" + CannotEverSave});
+        QCOMPARE(program.Boxes.first().Kind, TMessageBoxKind::Error);
+        QVERIFY(!UMain::Reg);
+        QVERIFY(Application->Terminated());
+    }
+
+    // A close asked for while the close's own box is open (the window
+    // manager's, say) is carried out once the box has closed, not dropped.
+    void closeAskedForDuringTheBoxIsCarriedOut() {
+        TProgramFixture program({}, NoStatistics);
+        QVERIFY(program.Start());
+        FMain->show();
+        THiveFile::SetBeforeReplaceHook([](const QString&) { return false; });
+        const TMessageBoxHook collect = SetMessageBoxHook({});
+        SetMessageBoxHook([&](TMessageBoxKind kind, const QString& caption, const QString& text) {
+            collect(kind, caption, text);
+            if (program.Boxes.size() == 1) {
+                THiveFile::SetBeforeReplaceHook({});
+                FMain->QWidget::close();
+            }
+            // Stay: the close asked for meanwhile still comes.
+            return false;
+        });
+
+        FMain->Close();
+        SetMessageBoxHook(collect);
+        QCOMPARE(program.Boxes.size(), 1);
         QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
         QVERIFY(!UMain::Reg);
         QVERIFY(Application->Terminated());
@@ -549,48 +699,25 @@ private slots:
         QCOMPARE(program.Config().ReadHive(), Hive(Example));
     }
 
-    // A write the system refuses stops the handler there: what came before
-    // it is on disk, nothing after it runs, and the program runs on. The next
-    // close runs the handler again from its beginning.
-    void refusedWriteStopsTheCloseUntilTheNext_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("before"); // values written before it
-        const QStringList names = {"FMain->Left", "FMain->Top", "Interval",
-                                   "fsStayOnTop", "UseSkin",    "SkinFileName"};
-        for (int i = 0; i < names.size(); ++i) {
-            QTest::newRow(qPrintable(names[i])) << names[i] << i;
-        }
-    }
-    void refusedWriteStopsTheCloseUntilTheNext() {
-        QFETCH(QString, name);
-        QFETCH(int, before);
-        TProgramFixture program({}, NoStatistics);
+    // A close the system refuses leaves the file as it was, every value of
+    // it: the close's values reach the file together or not at all.
+    void refusedCloseLeavesTheFileWhole() {
+        TProgramFixture program(Hive(Example), NoStatistics);
         QVERIFY(program.Start());
         FMain->show();
-        // The key is there already, so each value's key opens without a write.
-        program.Config().WriteHive(Hive({}));
-        const QByteArray refused = '"' + name.toUtf8() + "\"=";
-        THiveFile::SetBeforeReplaceHook([refused](const QString& newFile) {
-            return !ReadFileBytes(newFile).contains(refused);
-        });
+        FMain->SetLeft(7);
+        THiveFile::SetBeforeReplaceHook([](const QString&) { return false; });
 
         FMain->Close();
-        QCOMPARE(program.BoxTexts(),
-                 QStringList{SetFailed(name, program.Config().HivePath(), ECANCELED)});
-        QCOMPARE(program.Config().ReadHive(), Hive(Defaults.mid(0, before)));
-        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("123"));
-        QVERIFY(UMain::Reg);
-        QVERIFY(!Application->Terminated());
-        QVERIFY(FMain->isVisible());
-
-        // No tick came between the two closes to close the key the failed
-        // write left open.
         THiveFile::SetBeforeReplaceHook({});
+        QCOMPARE(program.BoxTexts(),
+                 QStringList{SetFailed("FMain->Left", program.Config().HivePath(), ECANCELED) +
+                             "\n\n" + CloseWithoutSaving});
+        QCOMPARE(program.Config().ReadHive(), Hive(Example));
+        QVERIFY(!Application->Terminated());
+
         FMain->Close();
-        QCOMPARE(program.Boxes.size(), 1);
-        QCOMPARE(program.Config().ReadHive(), Hive(Defaults));
-        QCOMPARE(FMain->BLRIREzura->Caption(), QStringLiteral("cannot read"));
-        QVERIFY(!UMain::Reg);
+        QCOMPARE(program.Config().ReadHive(), TValues().Set("FMain->Left", Dword(7)).Text());
         QVERIFY(Application->Terminated());
     }
 
@@ -619,6 +746,80 @@ private slots:
         FMain->Close();
         QVERIFY(Application->Terminated());
         QCOMPARE(config.ReadHive(), hive);
+    }
+
+    // A close cut short at any replace of the file, as a crash there would
+    // cut it, leaves the file from before the close or the one the close
+    // meant to leave, never some values of each and never no file; and a
+    // file that did not parse is still there until its replacement is.
+    void closeCutShortLeavesOldOrNewFile_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("cut"); // the replace that the crash comes at, from 1
+        const QByteArray corrupt = TValues().Set("UseSkin", "dword:zz").Text() +
+                                   "[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"b\"\n";
+        for (int cut = 1; cut <= 7; ++cut) {
+            QTest::addRow("replace %d", cut) << Hive(Example) << cut;
+        }
+        QTest::newRow("a file that does not parse, its first replace") << corrupt << 1;
+    }
+    void closeCutShortLeavesOldOrNewFile() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, cut);
+        TProgramFixture program(before, Quarter);
+        QVERIFY(program.Start());
+        FMain->show();
+        FMain->SetLeft(7);
+        FMain->SetTop(8);
+        FMain->Timer1->SetInterval(9);
+        int replaces = 0;
+        THiveFile::SetBeforeReplaceHook(
+            [&replaces, cut](const QString&) { return ++replaces != cut; });
+
+        FMain->Close();
+        THiveFile::SetBeforeReplaceHook({});
+        QVERIFY(QFile::exists(program.Config().HivePath()));
+        const QByteArray after = program.Config().ReadHive();
+        const std::optional<THive> hive = ParseHive(after);
+        const auto value = [&hive](const char* name) {
+            const std::optional<TRegValue> found =
+                hive->FindValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\qel\\RIREzura"),
+                                QString::fromLatin1(name));
+            return found ? found->Data : QByteArray();
+        };
+        if (after != before) {
+            QVERIFY2(hive, after.constData());
+            QCOMPARE(value("FMain->Left"), DwordData(7));
+            QCOMPARE(value("FMain->Top"), DwordData(8));
+            QCOMPARE(value("Interval"), DwordData(9));
+            QVERIFY(Application->Terminated());
+        } else {
+            QVERIFY(!Application->Terminated());
+        }
+        qInfo("%d replaces", replaces);
+    }
+
+    // A start over a file with a broken line uses what the other lines
+    // hold, and the close writes back those values, not the defaults of the
+    // values that start-up skipped; the broken line's value, which the file
+    // no longer held, comes at the end.
+    void closeAfterABrokenLineKeepsWhatParsed() {
+        TProgramFixture program({}, Quarter);
+        const TValues stored = TValues()
+                                   .Set("FMain->Top", Dword(200))
+                                   .Set("Interval", Dword(500))
+                                   .Set("fsStayOnTop", Dword(0));
+        program.Config().WriteHive(TValues(stored).Set("FMain->Left", "dword:0000006g").Text());
+        QVERIFY(program.Start());
+        QCOMPARE(program.Boxes.size(), 1);
+        QCOMPARE(FMain->Top(), 200);
+        QCOMPARE(FMain->Timer1->Interval(), 500u);
+        QCOMPARE(FMain->FormStyle(), fsNormal);
+
+        FMain->Close();
+        QVERIFY(Application->Terminated());
+        QCOMPARE(program.Boxes.size(), 1);
+        QCOMPARE(program.Config().ReadHive(),
+                 TValues(stored).Drop("FMain->Left").Set("FMain->Left", Dword(320)).Text());
     }
 
     // A read that failed at start with the sampling stopped: no tick comes
@@ -667,6 +868,7 @@ private slots:
             const int before = ticks;
             held = WaitUntil([&] { return ticks >= before + 3; }, 20000) && held;
             ticksUnderBoxes += ticks - before;
+            return true;
         });
         QVERIFY(program.Config().WriteHive("not a settings file\n"));
 
@@ -702,6 +904,7 @@ private slots:
                 closed = true;
                 FMain->Close();
             }
+            return true;
         });
         FMain->Timer1->SetInterval(10);
 

@@ -342,7 +342,8 @@ private slots:
         QTest::newRow("missing file") << "absent.bmp"
                                       << "" << none << "" << MissingFile;
         QTest::newRow("folder") << "folder.bmp"
-                                << "folder" << none << "" << MissingFile;
+                                << "folder" << none
+                                << QStringLiteral("ﾌｧｲﾙ %1 は開けません").arg("folder.bmp") << "";
         QTest::newRow("empty name") << ""
                                     << "" << none << "" << MissingFile;
         QTest::newRow("none") << "none"

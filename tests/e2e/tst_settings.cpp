@@ -515,7 +515,7 @@ private slots:
 
     // A FIFO in the settings file's place is never waited on: the start
     // says it cannot be read and shows the strip with the defaults, and a
-    // close fails as a refused write does rather than replace it.
+    // close, which can never replace it, says so and ends without saving.
     void fifoAsTheSettingsFileNeverHangs() {
         QVERIFY(QDir().mkpath(Folder()));
         QCOMPARE(::mkfifo(QFile::encodeName(HivePath()).constData(), 0600), 0);
@@ -526,8 +526,6 @@ private slots:
         const QString refused = ErrorBox(&lumetta);
         QVERIFY(!refused.isEmpty());
         CHECKED(DismissWithReturn(refused));
-        QVERIFY(!lumetta.WaitForExit(1000));
-        lumetta.Terminate();
         CHECKED(ExpectExitCodeZero(lumetta));
         QVERIFY(QFileInfo(HivePath()).exists());
         QVERIFY(!QFileInfo(HivePath()).isFile());

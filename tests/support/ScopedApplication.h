@@ -31,6 +31,7 @@ public:
             FOldHook = SetMessageBoxHook(
                 [this](TMessageBoxKind kind, const QString& caption, const QString& text) {
                     Boxes.append({kind, caption, text});
+                    return Yes;
                 });
         } else {
             FOldHook = SetMessageBoxHook({});
@@ -46,6 +47,8 @@ public:
     TScopedApplication& operator=(const TScopedApplication&) = delete;
 
     QList<TShownBox> Boxes;
+    // The answer every question collected gets: No unless a test says Yes.
+    bool Yes = false;
     // The texts of the boxes collected so far, full stop included.
     QStringList BoxTexts() const {
         QStringList texts;

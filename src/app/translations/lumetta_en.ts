@@ -128,6 +128,22 @@ See lumetta(1) for more.
         <translation>Line %2 of the settings file %1 cannot be understood: %3 was expected there. The values of that line take their defaults; the file&apos;s other values are used as they are.
 The original file will be kept in the same folder as %4.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
     </message>
+    <message>
+        <source>%1 行目: 「%2」があるはずです</source>
+        <translation>Line %1: %2 was expected there</translation>
+    </message>
+    <message>
+        <source>ほかに %1 行あります</source>
+        <translation>and %1 more lines</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 の %2 行を読み取れません。それらの行の値には既定の設定を使い、ほかの値はファイルのとおりに使います。
+%3
+元のファイルは、次に設定を保存するときに同じフォルダーに %4.corrupt-&lt;日時&gt; として残します</source>
+        <translation>%2 lines of the settings file %1 cannot be understood. The values of those lines take their defaults; the file&apos;s other values are used as they are.
+%3
+The original file will be kept in the same folder as %4.corrupt-&lt;date and time&gt; when the settings are next saved</translation>
+    </message>
 </context>
 <context>
     <name>HiveText</name>
@@ -170,6 +186,17 @@ The original file will be kept in the same folder as %4.corrupt-&lt;date and tim
     <message>
         <source>行末の \ の後に続く 16 進数のバイトの行</source>
         <translation>a line of hex bytes after the \ at the end of the line</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>はい(&amp;Y)</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>いいえ(&amp;N)</source>
+        <translation>&amp;No</translation>
     </message>
 </context>
 <context>
@@ -221,6 +248,16 @@ The original file will be kept in the same folder as %4.corrupt-&lt;date and tim
     <message>
         <source>閉じる</source>
         <translation>Close</translation>
+    </message>
+    <message>
+        <source>設定ファイルに書き込めないため、設定を保存せずに終了します。</source>
+        <translation>The settings file cannot be written, so lumetta quits without saving the settings.</translation>
+    </message>
+    <message>
+        <source>設定を保存せずに終了しますか？
+「いいえ」を選ぶと終了せず、次に閉じるときにもう一度保存します。</source>
+        <translation>Quit without saving the settings?
+With No, lumetta keeps running and tries to save again at the next close.</translation>
     </message>
 </context>
 <context>

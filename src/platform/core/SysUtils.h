@@ -16,3 +16,5 @@ std::int32_t StrToInt(const QString& text);
 // True when a file (not a folder) of that name exists. Each system has its
 // own implementation (linux/FileExists.cpp).
 bool FileExists(const QString& fileName);
+// True when a folder of that name exists (linux/FileExists.cpp).
+bool DirectoryExists(const QString& name);

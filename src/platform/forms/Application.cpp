@@ -127,15 +127,26 @@ void ShowWindow(HWND window, int command) {
     static_cast<QWidget*>(window)->setVisible(command != SW_HIDE);
 }
 
-void TApplication::ShowBox(TMessageBoxKind kind, const QString& text) {
+bool TApplication::ShowBox(TMessageBoxKind kind, const QString& text) {
     QWidget* owner = MessageBoxOwner();
-    if (ShowMessageBox(kind, FTitle, text, owner)) {
+    const TMessageBoxResult result = ShowMessageBox(kind, FTitle, text, owner);
+    if (result.Shown) {
         HandFocusBack(owner);
     }
+    return result.Yes;
 }
 
 void TApplication::ShowException(const Exception& error) {
     ShowBox(TMessageBoxKind::Error, error.Message() + QLatin1Char('.'));
+}
+
+void TApplication::ShowException(const Exception& error, const QString& note) {
+    ShowBox(TMessageBoxKind::Error, error.Message() + QStringLiteral(".\n\n") + note);
+}
+
+bool TApplication::AskAfterException(const Exception& error, const QString& question) {
+    return ShowBox(TMessageBoxKind::ErrorQuestion,
+                   error.Message() + QStringLiteral(".\n\n") + question);
 }
 
 void ShowMessage(const QString& text) {

@@ -70,9 +70,15 @@ public:
     QWidget* ActiveForm() const { return FActiveForm; }
     void SetActiveForm(QWidget* form) { FActiveForm = form; }
 
-    // A message box with an OK button, captioned with the title, in front of
-    // the window active now; the focus goes back to that window after it.
-    void ShowBox(TMessageBoxKind kind, const QString& text);
+    // The standard error box with more text after the message, past a blank
+    // line: a note, or a question answered Yes or No (true for Yes).
+    void ShowException(const Exception& error, const QString& note);
+    bool AskAfterException(const Exception& error, const QString& question);
+
+    // A message box, captioned with the title, in front of the window active
+    // now; the focus goes back to that window after it. For a question,
+    // whether the answer was Yes.
+    bool ShowBox(TMessageBoxKind kind, const QString& text);
     // The window a closed box hands the focus back to, while it does.
     QWidget* FocusReturn() const { return FFocusReturn; }
 

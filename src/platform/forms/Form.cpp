@@ -489,10 +489,18 @@ void TForm::Show() {
 
 void TForm::Close() {
     // Once the program is ending, a further close has nothing left to do.
-    if (FClosing || (Application && Application->Terminated())) {
+    if (Application && Application->Terminated()) {
+        return;
+    }
+    // A close asked for while the close handler runs (from the window
+    // manager, say, while the handler's error box is open) is not dropped:
+    // it is carried out once the handler is done, if the window is still there.
+    if (FClosing) {
+        FCloseAgain = true;
         return;
     }
     FClosing = true;
+    FCloseAgain = false;
     // A close while a button is held stores the place in Qt's own count.
     EndPointerDrag();
     TCloseAction action = caHide;
@@ -507,6 +515,9 @@ void TForm::Close() {
     FClosing = false;
     // A close handler that failed keeps the window; the next close runs it again.
     if (!handled || action == caNone) {
+        if (FCloseAgain) {
+            Close();
+        }
         return;
     }
     if (Application && Application->MainForm() == this) {

@@ -184,4 +184,6 @@ private:
     // Its size in Qt's pixels when a drag began.
     std::optional<QSize> FSizeAtDragStart;
     bool FClosing = false;
+    // Another close was asked for while the close handler ran.
+    bool FCloseAgain = false;
 };

@@ -4,8 +4,10 @@
 #include "forms/FontSubstitutes.h"
 #include "forms/StayAbove.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 TMessageBoxHook& Hook() {
@@ -20,17 +22,27 @@ TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
     return old;
 }
 
-bool ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
-                    QWidget* ownerWindow) {
+TMessageBoxResult ShowMessageBox(TMessageBoxKind kind, const QString& caption, const QString& text,
+                                 QWidget* ownerWindow) {
     if (Hook()) {
-        Hook()(kind, caption, text);
-        return false;
+        const bool yes = Hook()(kind, caption, text);
+        return {false, kind == TMessageBoxKind::ErrorQuestion && yes};
     }
     EnsureFontSubstitutes();
     const QPointer<QWidget> owner = ownerWindow;
-    QMessageBox box(kind == TMessageBoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    caption, text, QMessageBox::Ok, owner);
+    const bool question = kind == TMessageBoxKind::ErrorQuestion;
+    QMessageBox box(
+        kind == TMessageBoxKind::Information ? QMessageBox::NoIcon : QMessageBox::Critical, caption,
+        text, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question) {
+        // The answers in the program's language, as Windows words them;
+        // Qt 6.4 has its own only where a translation of Qt is installed.
+        box.button(QMessageBox::Yes)
+            ->setText(QCoreApplication::translate("MessageBox", "はい(&Y)"));
+        box.button(QMessageBox::No)
+            ->setText(QCoreApplication::translate("MessageBox", "いいえ(&N)"));
+        box.setDefaultButton(QMessageBox::No);
+    }
     StayAboveProgramWindows(&box);
-    box.exec();
-    return true;
+    return {true, box.exec() == QMessageBox::Yes};
 }

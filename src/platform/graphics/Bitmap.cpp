@@ -15,12 +15,20 @@
 #include <optional>
 
 namespace {
-// At most so many bytes from the device, read a piece at a time: Qt 6.4's
-// read of a length takes that much memory first, however short the file.
+// At most so many bytes from the device. A device of known size (a file, a
+// buffer) is read in one piece of that size; any other a piece at a time, as
+// Qt 6.4's read of a length takes that much memory first, however short the
+// data. Either way a device that holds more than it said is read to the end.
 QByteArray ReadUpTo(QIODevice& stream, qint64 most) {
     constexpr qint64 Piece = 64 * 1024;
     QByteArray bytes;
-    while (bytes.size() < most) {
+    if (!stream.isSequential()) {
+        const qint64 left = stream.size() - stream.pos();
+        if (left > 0) {
+            bytes = stream.read(std::min(left, most));
+        }
+    }
+    while (bytes.size() < most && !stream.atEnd()) {
         const QByteArray piece = stream.read(std::min(Piece, most - bytes.size()));
         if (piece.isEmpty()) {
             break;
@@ -94,14 +102,19 @@ void TBitmap::LoadFromFile(const QString& fileName) {
 }
 
 void TBitmap::LoadFromStream(QIODevice& stream) {
+    LoadFromStream(stream, MaxPixels);
+}
+
+void TBitmap::LoadFromStream(QIODevice& stream, std::int64_t maxPixels) {
     // Read whole and checked here, where a fuzzer sees every branch, before
     // Qt's reader decodes it (run-length data are decoded here too); a file
     // larger than any picture within the limit is refused before it is read
     // further.
-    const qint64 limit = MaxBmpFileSize(MaxPixels);
+    maxPixels = std::min(maxPixels, MaxPixels);
+    const qint64 limit = MaxBmpFileSize(maxPixels);
     QByteArray bytes = ReadUpTo(stream, limit + 1);
     const std::optional<TBmpLayout> layout =
-        bytes.size() > limit ? std::nullopt : ReadBmpLayout(bytes, MaxPixels);
+        bytes.size() > limit ? std::nullopt : ReadBmpLayout(bytes, maxPixels);
     if (!layout) {
         throw EInvalidGraphic::InvalidBitmap();
     }
@@ -112,6 +125,7 @@ void TBitmap::LoadFromStream(QIODevice& stream) {
         // Only what the checks passed, and only as BMP, whatever the name or
         // the content suggest.
         bytes.truncate(layout->DataEnd);
+        TrimColourTable(bytes, *layout);
         QBuffer file(&bytes);
         file.open(QIODevice::ReadOnly);
         QImageReader reader(&file, "bmp");

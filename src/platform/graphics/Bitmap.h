@@ -40,6 +40,9 @@ public:
     void LoadFromFile(const QString& fileName);
     // The same from a device open for reading, at the file's first byte.
     void LoadFromStream(QIODevice& stream);
+    // The same with a limit of its own, at most MaxPixels: the fuzz target
+    // explores the decoder with small pictures, which cost it little time.
+    void LoadFromStream(QIODevice& stream, std::int64_t maxPixels);
 
     // The pixels, in QImage::Format_RGB32; a null image while the bitmap is empty.
     const QImage& Image() const { return FImage; }

@@ -269,6 +269,16 @@ std::optional<TBmpLayout> ReadBmpLayout(QByteArrayView bytes, qint64 maxPixels) 
     return layout;
 }
 
+void TrimColourTable(QByteArray& file, const TBmpLayout& layout) {
+    if (layout.BitCount > 8 || layout.Colours <= (1 << layout.BitCount)) {
+        return;
+    }
+    // Only a header with a count of colours used can declare more colours
+    // than the pixels index; the count stands at the same place in each.
+    qToLittleEndian<quint32>(quint32{1} << layout.BitCount, file.data() + FileHeaderSize + 32);
+    qToLittleEndian<quint32>(static_cast<quint32>(layout.DataStart), file.data() + 10);
+}
+
 bool IsRunLength(const TBmpLayout& layout) {
     return layout.Compression == BmpRle8 || layout.Compression == BmpRle4;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
 #include <QtGlobal>
@@ -42,6 +43,14 @@ qint64 MaxBmpFileSize(qint64 maxPixels);
 // all the pixel data the headers promise within the file. Nothing when the
 // file is anything else, or its picture has more than maxPixels pixels.
 std::optional<TBmpLayout> ReadBmpLayout(QByteArrayView file, qint64 maxPixels);
+
+// Qt 6.4's reader sets every entry a colour table declares and warns once for
+// each that the pixels cannot index (254 lines for a 1-bit picture that
+// declares 256 colours). Cuts the declared table of such a file, whose
+// layout ReadBmpLayout gave, to the entries the pixels can index, and pins
+// the data offset where the pixel data start, so that Qt reads the same
+// pixels and the same colours for them.
+void TrimColourTable(QByteArray& file, const TBmpLayout& layout);
 
 // Whether the file's pixels are run-length encoded.
 bool IsRunLength(const TBmpLayout& layout);

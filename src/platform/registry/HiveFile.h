@@ -39,8 +39,8 @@ public:
         // the lines that parse hold. Shared with the cache of the last hive
         // read, so that a dozen reads of a large file cost no copies.
         std::shared_ptr<const THive> Hive;
-        // Where a corrupt file stops parsing first.
-        std::optional<THiveTextFault> Fault = std::nullopt;
+        // The lines of a corrupt file that do not parse; null otherwise.
+        std::shared_ptr<const THiveTextFaults> Faults = nullptr;
     };
     // Reads the file, or takes the hive kept from the last read while the
     // file's state proves it unchanged, and keeps what it read for the next
@@ -57,11 +57,12 @@ public:
 
     // Applies one change to what is on disk now, so that whatever another
     // process wrote meanwhile stays. Under an exclusive lock on a lock file
-    // beside the hive, waited for LockWaitMs at most (a plain wait, during
+    // beside the file replaced (the hive, or the file its symbolic links
+    // lead to), waited for LockWaitMs at most (a plain wait, during
     // which no event is handled; a lock held longer fails the update with
-    // ELockHeld): re-reads the hive, moves a corrupt one aside (never
-    // overwriting an earlier one) and keeps what its lines that parse hold,
-    // applies the change, which returns whether
+    // ELockHeld): re-reads the hive, keeps a synced copy of a corrupt one
+    // aside (never overwriting an earlier one) and keeps what its lines that
+    // parse hold, applies the change, which returns whether
     // it changed anything, and when it did writes a new file beside the hive,
     // syncs it, renames it over the hive and syncs the folder. A crash at any
     // moment leaves the old file or the new one. Makes the folders up to the

@@ -420,6 +420,20 @@ THive Without(const THive& hive, const THive& broken) {
     }
     return kept;
 }
+
+// The values of broken that no later line gave again, without data.
+THive Lost(const THive& broken) {
+    THive lost;
+    for (std::size_t s = 0; s < broken.SectionCount(); ++s) {
+        const QString path = broken.SectionPath(s);
+        broken.ForEachValue(s, [&](QStringView name, std::uint32_t, QByteArrayView data) {
+            if (!data.isEmpty()) {
+                lost.SetValue(path, name, REG_NONE, {});
+            }
+        });
+    }
+    return lost;
+}
 } // namespace
 
 QString THiveTextFault::ExpectedText() const {
@@ -483,9 +497,18 @@ TParsedHive ParseHiveText(const QByteArray& bytes) {
     TParsedHive parsed;
     THive& hive = parsed.Hive;
     hive.Reserve(keys, pathCharacters, sections, values, nameCharacters, dataBytes);
+    // Each broken line is told once, even where two of its parts fail.
     const auto fault = [&parsed](qsizetype line, TExpected expected) {
-        if (!parsed.Fault) {
-            parsed.Fault = THiveTextFault{line, expected};
+        if (!parsed.Faults) {
+            parsed.Faults.emplace();
+        }
+        THiveTextFaults& faults = *parsed.Faults;
+        if (!faults.Lines.empty() && faults.Lines.back().Line >= line) {
+            return;
+        }
+        ++faults.Count;
+        if (faults.Lines.size() < THiveTextFaults::MaxLines) {
+            faults.Lines.push_back(THiveTextFault{line, expected});
         }
     };
     // The values whose last line did not parse, as values of their own
@@ -591,18 +614,21 @@ TParsedHive ParseHiveText(const QByteArray& bytes) {
             broken.SetValue(section, name, REG_NONE, {});
         }
     }
-    if (!header) {
+    // An empty file, as some file systems leave one cut short by a crash,
+    // holds nothing to lose and nothing to mend: it is an empty hive.
+    if (!header && !bytes.isEmpty()) {
         fault(1, TExpected::Header);
     }
     if (anyBroken) {
         parsed.Hive = Without(hive, broken);
+        parsed.Faults->Lost = Lost(broken);
     }
     return parsed;
 }
 
 std::optional<THive> ParseHive(const QByteArray& bytes) {
     TParsedHive parsed = ParseHiveText(bytes);
-    if (parsed.Fault) {
+    if (parsed.Faults) {
         return std::nullopt;
     }
     return std::move(parsed.Hive);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The hive's text form: a REGEDIT4 file in UTF-8, readable by a person and
 // importable by a Windows registry.
@@ -35,11 +36,33 @@ struct THiveTextFault {
     friend bool operator==(const THiveTextFault&, const THiveTextFault&) = default;
 };
 
+// The lines of a text that do not parse, and what they took away.
+struct THiveTextFaults {
+    // The first broken lines, in the order of the file: enough to tell the
+    // user where to look, few enough that a file of garbage costs no memory.
+    static constexpr std::size_t MaxLines = 100;
+    std::vector<THiveTextFault> Lines;
+    // Every broken line, also those past MaxLines.
+    qsizetype Count = 0;
+    // The values that a broken line meant to give data of its own and no
+    // later line gave again, without data: they read as absent, and a
+    // reader that knows the value's default takes it.
+    THive Lost;
+
+    friend bool operator==(const THiveTextFaults& a, const THiveTextFaults& b) {
+        return a.Lines == b.Lines && a.Count == b.Count;
+    }
+};
+
 struct TParsedHive {
     // Every key and value of the lines that parsed.
     THive Hive;
+    // The lines that did not, if any.
+    std::optional<THiveTextFaults> Faults;
     // The first line that did not, if any.
-    std::optional<THiveTextFault> Fault;
+    std::optional<THiveTextFault> Fault() const {
+        return Faults ? std::optional(Faults->Lines.front()) : std::nullopt;
+    }
 };
 
 // Reads what regedit writes, leniently: blank lines, ";" comments, CRLF line

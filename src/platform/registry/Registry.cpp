@@ -28,7 +28,7 @@ struct TTrouble {
     QString Path;
     THiveFile::TState State;
     int Error;
-    std::optional<THiveTextFault> Fault;
+    std::optional<THiveTextFaults> Faults;
     bool operator==(const TTrouble&) const = default;
 };
 
@@ -53,16 +53,27 @@ THiveFile::TContents LoadUserHive(std::vector<ERegistryException>& tell) {
         told.reset();
         return contents;
     }
-    const TTrouble trouble{file.Path(), contents.State, contents.Error, contents.Fault};
+    TTrouble trouble{file.Path(), contents.State, contents.Error, std::nullopt};
+    if (contents.Faults) {
+        // Only the lines are compared; the values they lost come with them.
+        trouble.Faults.emplace();
+        trouble.Faults->Lines = contents.Faults->Lines;
+        trouble.Faults->Count = contents.Faults->Count;
+    }
     if (told == trouble) {
         return contents;
     }
     told = trouble;
-    tell.push_back(contents.State == THiveFile::TState::Corrupt
-                       ? ERegistryException::SettingsNotParsed(
-                             file.Path(), QFileInfo(file.Path()).fileName(), contents.Fault->Line,
-                             contents.Fault->ExpectedText())
-                       : ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
+    if (contents.State == THiveFile::TState::Corrupt) {
+        std::vector<std::pair<qsizetype, QString>> lines;
+        for (const THiveTextFault& fault : contents.Faults->Lines) {
+            lines.emplace_back(fault.Line, fault.ExpectedText());
+        }
+        tell.push_back(ERegistryException::SettingsNotParsed(
+            file.Path(), QFileInfo(file.Path()).fileName(), lines, contents.Faults->Count));
+    } else {
+        tell.push_back(ERegistryException::SettingsUnreadable(file.Path(), contents.Error));
+    }
     return contents;
 }
 } // namespace
@@ -82,6 +93,13 @@ TRegistry::TRegistry() = default;
 
 TRegistry::~TRegistry() {
     CloseKey();
+    // Held writes are the caller's to flush; the ones left are written
+    // rather than lost, and a failure is told as the trouble left is.
+    try {
+        Flush();
+    } catch (const ERegistryException& error) {
+        FTrouble.push_back(error);
+    }
     for (const ERegistryException& report : FTrouble) {
         std::fprintf(stderr, "%s\n", report.what());
     }
@@ -134,11 +152,18 @@ bool TRegistry::OpenHiveKey(const QString& path, bool canCreate) {
         return true;
     }
     const QString key = HivePath(path);
-    if (LoadUserHive(FTrouble).Hive->KeyExists(key)) {
+    if (FHeld.KeyExists(key) || LoadUserHive(FTrouble).Hive->KeyExists(key)) {
         return true;
     }
     if (!canCreate) {
         return false;
+    }
+    if (FLazyWrite) {
+        FHeld.CreateKey(key);
+        if (!FFirstKeyHeld) {
+            FFirstKeyHeld = path;
+        }
+        return true;
     }
     const auto created = THiveFile(THiveFile::UserHivePath()).Update([&key](THive& hive) {
         // Another process may have made it since we looked.
@@ -185,6 +210,10 @@ std::optional<TRegValue> TRegistry::FindValue(const QString& name) {
     }
     if (FRootKey != HKEY_CURRENT_USER) {
         return std::nullopt;
+    }
+    // What this object holds back is what it reads.
+    if (std::optional<TRegValue> held = FHeld.FindValue(HivePath(FCurrentPath), name)) {
+        return held;
     }
     // A hive that cannot be read holds nothing as far as readers go, one that
     // does not parse what its lines that do parse hold.
@@ -240,6 +269,14 @@ QString TRegistry::ReadString(const QString& name) {
     return FromSystemBytes(zero < 0 ? data : data.first(zero));
 }
 
+bool TRegistry::ValueLost(const QString& name) {
+    if (!FOpen || FRootKey != HKEY_CURRENT_USER || FHeld.FindValue(HivePath(FCurrentPath), name)) {
+        return false;
+    }
+    const THiveFile::TContents contents = LoadUserHive(FTrouble);
+    return contents.Faults && contents.Faults->Lost.FindValue(HivePath(FCurrentPath), name);
+}
+
 bool TRegistry::ValueExists(const QString& name) {
     return FindValue(name).has_value();
 }
@@ -266,11 +303,47 @@ void TRegistry::WriteValue(const QString& name, const TRegValue& value) {
         throw ERegistryException::SetDataFailed(name);
     }
     const QString key = HivePath(FCurrentPath);
+    if (FLazyWrite) {
+        FHeld.SetValue(key, name, value);
+        if (!FFirstValueHeld) {
+            FFirstValueHeld = name;
+        }
+        return;
+    }
     const auto written = THiveFile(THiveFile::UserHivePath()).Update([&](THive& hive) {
         return hive.SetValue(key, name, value);
     });
     if (!written.Done()) {
         throw ERegistryException::SetDataFailed(name, written.File, written.Error);
+    }
+    Told().reset();
+}
+
+void TRegistry::Flush() {
+    if (FHeld.IsEmpty()) {
+        return;
+    }
+    const THive held = std::exchange(FHeld, {});
+    // A value names the error rather than a key made for it.
+    const QString first = FFirstValueHeld.value_or(FFirstKeyHeld.value_or(QString()));
+    FFirstValueHeld.reset();
+    FFirstKeyHeld.reset();
+    const auto written = THiveFile(THiveFile::UserHivePath()).Update([&held](THive& hive) {
+        bool changed = false;
+        for (std::size_t s = 0; s < held.SectionCount(); ++s) {
+            const QString key = held.SectionPath(s);
+            // Another process may have made it since we looked.
+            if (!hive.KeyExists(key)) {
+                changed = hive.CreateKey(key) || changed;
+            }
+            held.ForEachValue(s, [&](QStringView name, std::uint32_t type, QByteArrayView data) {
+                changed = hive.SetValue(key, name, type, data) || changed;
+            });
+        }
+        return changed;
+    });
+    if (!written.Done()) {
+        throw ERegistryException::SetDataFailed(first, written.File, written.Error);
     }
     Told().reset();
 }

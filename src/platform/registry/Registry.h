@@ -53,12 +53,31 @@ public:
     int ReadBinaryData(const QString& name, void* buffer, int bufSize);
     // Whether the open key holds the value, of whatever type.
     bool ValueExists(const QString& name);
+    // Whether the open key's value stood on a line of the settings file that
+    // does not parse: it reads as absent, and the trouble told of the file
+    // says that such a value takes its default.
+    bool ValueLost(const QString& name);
 
     void WriteInteger(const QString& name, std::int32_t value);
     void WriteBool(const QString& name, bool value);
     // Strings are kept as the system's bytes (see FromSystemBytes), so a file
     // name that is not valid UTF-8 reads back as the same name.
     void WriteString(const QString& name, const QString& value);
+
+    // With lazy writing on, this object holds its writes, and the keys its
+    // OpenKey makes, and reads them back, until Flush writes them all to
+    // the settings file in one locked, durable update: a handler that writes
+    // several values, one open-write-close cycle each, then costs one
+    // replace of the file, and a crash leaves the file as it was before the
+    // handler or as it is after it, never half of it. Off, each write is on
+    // disk when it returns. Off for a new object; the program turns it on.
+    bool LazyWrite() const { return FLazyWrite; }
+    void SetLazyWrite(bool value) { FLazyWrite = value; }
+    // Writes what lazy writing held, if anything. When the file cannot take
+    // it, raises the write error of the first value held (or of the first
+    // key made, when no value was written), with the file and the reason;
+    // what was held is dropped either way, as the next save writes it again.
+    void Flush();
 
     // The trouble this object met with the settings file, a file that cannot
     // be read or parsed, each told once while it lasts: the keys then read
@@ -86,6 +105,12 @@ private:
     // The trouble met and not yet taken; what no one took when the object
     // goes is written to the standard error output rather than lost.
     std::vector<ERegistryException> FTrouble;
+    // What lazy writing holds: the keys made and the values written, in
+    // the order they came; and the first of each, for the error.
+    THive FHeld;
+    std::optional<QString> FFirstKeyHeld;
+    std::optional<QString> FFirstValueHeld;
+    bool FLazyWrite = false;
     // How the last key this object had to make failed, if it did.
     THiveFile::TUpdateResult FCreateFailure;
     HKEY FRootKey = HKEY_CURRENT_USER;

@@ -9,8 +9,24 @@
 #include "graphics/Bitmap.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+// The pixel limit of the loads: small by default, so that an input that
+// declares a large picture costs little and the fuzzer's time goes into the
+// decoder's paths; LUMETTA_FUZZ_MAX_PIXELS sets another, up to the real
+// limit, for the run that checks the real one.
+std::int64_t MaxPixels = std::int64_t{1} << 14;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* limit = std::getenv("LUMETTA_FUZZ_MAX_PIXELS")) {
+        MaxPixels = std::min<std::int64_t>(std::strtoll(limit, nullptr, 10), TBitmap::MaxPixels);
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QByteArray bytes =
@@ -19,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.open(QIODevice::ReadOnly);
     TBitmap bitmap;
     try {
-        bitmap.LoadFromStream(file);
+        bitmap.LoadFromStream(file, MaxPixels);
     } catch (const EInvalidGraphic&) {
         if (!bitmap.Empty()) {
             std::abort(); // a refused file changed the picture
@@ -29,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage& image = bitmap.Image();
     if (bitmap.Empty() || image.format() != QImage::Format_RGB32 ||
         image.width() != bitmap.Width() || image.height() != bitmap.Height() ||
-        std::int64_t{bitmap.Width()} * bitmap.Height() > TBitmap::MaxPixels) {
+        std::int64_t{bitmap.Width()} * bitmap.Height() > MaxPixels) {
         std::abort();
     }
     return 0;

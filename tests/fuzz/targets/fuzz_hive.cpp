@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TParsedHive parsed = ParseHiveText(bytes);
     // Each byte 0x0a of UTF-16 text may be part of another character, so
     // there are never fewer of them than line ends.
-    if (parsed.Fault && (parsed.Fault->Line < 1 || parsed.Fault->Line > bytes.count('\n') + 1)) {
-        Fail("a fault names a line the file does not have");
+    if (parsed.Faults) {
+        for (const THiveTextFault& fault : parsed.Faults->Lines) {
+            if (fault.Line < 1 || fault.Line > bytes.count('\n') + 1) {
+                Fail("a fault names a line the file does not have");
+            }
+        }
     }
     const THive& hive = parsed.Hive;
     const std::optional<QByteArray> text = FormatHive(hive);

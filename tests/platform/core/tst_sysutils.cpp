@@ -82,6 +82,10 @@ private slots:
         QVERIFY(!FileExists(dir.filePath("folder")));
         QVERIFY(!FileExists(dir.filePath("missing.bmp")));
         QVERIFY(!FileExists(QString()));
+        QVERIFY(DirectoryExists(dir.filePath("folder")));
+        QVERIFY(!DirectoryExists(dir.filePath("skin.bmp")));
+        QVERIFY(!DirectoryExists(dir.filePath("missing")));
+        QVERIFY(!DirectoryExists(QString()));
     }
 };
 

@@ -134,6 +134,7 @@ private slots:
         const TMessageBoxHook old = SetMessageBoxHook(
             [&](TMessageBoxKind kind, const QString& caption, const QString& text) {
                 seen << QStringLiteral("%1 %2 %3").arg(int(kind)).arg(caption, text);
+                return true;
             });
         ShowMessage(QStringLiteral("one"));
         Application->ShowException(Exception(QStringLiteral("two")));

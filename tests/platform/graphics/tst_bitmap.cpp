@@ -302,6 +302,23 @@ private slots:
             << Bmp32Fields(picture, {0xff0000, 0xff00, 0xff}).Bytes() << picture;
         QTest::newRow("32 bits in bit fields, blue at the top")
             << Bmp32Fields(picture, {0xff, 0xff00, 0xff0000}).Bytes() << picture;
+
+        // A table longer than the pixels can index: the first two colours
+        // count, and Qt's reader is not left to warn for each of the rest.
+        QList<QRgb> long256 = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+        while (long256.size() < 256) {
+            long256 << qRgb(0, 0, long256.size());
+        }
+        QImage mono(3, 2, QImage::Format_RGB32);
+        mono.setPixel(0, 0, qRgb(0, 255, 0));
+        mono.setPixel(1, 0, qRgb(255, 0, 0));
+        mono.setPixel(2, 0, qRgb(0, 255, 0));
+        mono.setPixel(0, 1, qRgb(255, 0, 0));
+        mono.setPixel(1, 1, qRgb(0, 255, 0));
+        mono.setPixel(2, 1, qRgb(255, 0, 0));
+        QTest::newRow("1 bit, a table of 256 colours")
+            << BmpFile{3, 2, 1, 0, false, {}, long256, PaddedRows({"\xA0", "\x40"})}.Bytes()
+            << mono;
     }
 
     void loadValid() {
@@ -310,6 +327,7 @@ private slots:
         TBitmap bitmap;
         int changes = 0;
         bitmap.OnChange = [&] { ++changes; };
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
 
         bitmap.LoadFromFile(Write(QStringLiteral("valid.bmp"), file));
 

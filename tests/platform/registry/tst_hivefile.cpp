@@ -241,7 +241,7 @@ private slots:
         QTest::newRow("cut off in the middle")
             << QByteArray("REGEDIT4\n\n" + Section + "\"Data\"=hex:01,02,\\\n") << true;
         QTest::newRow("not text") << QByteArray("\x00\xFF\x10REGEDIT4", 11) << false;
-        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("a blank line") << QByteArray("\n") << false;
     }
     void corruptHiveIsKeptAside() {
         QFETCH(QByteArray, corrupt);
@@ -268,7 +268,7 @@ private slots:
     }
 
     // A corrupt file unchanged since it was last read is not parsed again,
-    // as a whole one is not: its hive and its first broken line are kept.
+    // as a whole one is not: its hive and its broken lines are kept.
     void corruptHiveIsReadOnce() {
         const QByteArray text = "REGEDIT4\n\n" + Section + "\"A\"=dword:1\n\"B\"=dword:x\n";
         QVERIFY(FHome->WriteHive(text));
@@ -281,9 +281,9 @@ private slots:
         const THiveFile::TContents again = file.Load();
         QCOMPARE(first.State, THiveFile::TState::Corrupt);
         QCOMPARE(again.State, THiveFile::TState::Corrupt);
-        QVERIFY(first.Fault);
-        QCOMPARE(again.Fault, first.Fault);
-        QCOMPARE(first.Fault->Line, 5);
+        QVERIFY(first.Faults);
+        QCOMPARE(again.Faults, first.Faults);
+        QCOMPARE(first.Faults->Lines.front().Line, 5);
         QCOMPARE(again.Hive.get(), first.Hive.get());
         QVERIFY(again.Hive->FindValue(QStringLiteral("HKEY_CURRENT_USER\\") + Key,
                                       QStringLiteral("A")));
@@ -437,14 +437,16 @@ private slots:
         QCOMPARE(hive->FindValue(path, QStringLiteral("FMain->Top")).has_value(),
                  before.startsWith("REGEDIT4"));
         QCOMPARE(reg.ReadInteger(QStringLiteral("FMain->Left")), 5);
-        QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg", "user.reg.lock"}));
-        // Beside the target: the target, the other link, and what did not parse.
+        QCOMPARE(FHome->FolderEntries(), QStringList({"user.reg"}));
+        // Beside the target: the target, its lock, the other link, and what
+        // did not parse.
         const QStringList entries = QDir(dotfiles).entryList(QDir::Files | QDir::System);
         if (before == "not a hive") {
-            QCOMPARE(entries.size(), 3);
+            QCOMPARE(entries.size(), 4);
             QVERIFY(entries.at(2).startsWith(QStringLiteral("lumetta.reg.corrupt-")));
+            QCOMPARE(entries.at(3), QStringLiteral("lumetta.reg.lock"));
         } else {
-            QCOMPARE(entries, QStringList({"link.reg", "lumetta.reg"}));
+            QCOMPARE(entries, QStringList({"link.reg", "lumetta.reg", "lumetta.reg.lock"}));
         }
     }
 

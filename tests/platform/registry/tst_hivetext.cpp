@@ -141,7 +141,7 @@ private slots:
         const int key = int(E::Key);
         const int name = int(E::Name);
         const int hex = int(E::HexBytes);
-        QTest::newRow("empty file") << QByteArray() << 1 << header;
+        QTest::newRow("only a blank line") << QByteArray("\n") << 1 << header;
         QTest::newRow("no header")
             << QByteArray("[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:1\n") << 1 << header;
         QTest::newRow("another header") << QByteArray("\n; note\nREGEDIT5\n") << 3 << header;
@@ -213,9 +213,57 @@ private slots:
         QFETCH(int, expected);
         QVERIFY(!ParseHive(text));
         const TParsedHive parsed = ParseHiveText(text);
-        QVERIFY(parsed.Fault);
-        QCOMPARE(parsed.Fault->Line, line);
-        QCOMPARE(int(parsed.Fault->Expected), expected);
+        QVERIFY(parsed.Fault());
+        QCOMPARE(parsed.Fault()->Line, line);
+        QCOMPARE(int(parsed.Fault()->Expected), expected);
+    }
+
+    // An empty file, as a crash may leave one, is an empty hive.
+    void emptyFileIsAnEmptyHive() {
+        const TParsedHive parsed = ParseHiveText(QByteArray());
+        QVERIFY(!parsed.Faults);
+        QVERIFY(parsed.Hive.IsEmpty());
+    }
+
+    // Every line that does not parse is told, once, in the file's order;
+    // the values such lines meant to give, and that no later line gave
+    // again, are told as lost.
+    void everyBrokenLineIsTold() {
+        const QByteArray text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\qel\\RIREzura]\n"
+                                "\"A\"=dword:1g\n\"B\"=dword:2\n\"C\"=\"c\n\"B\"=dword:\n"
+                                "\"B\"=dword:3\n\"D\"=hex:zz,\\\n  01\n";
+        const TParsedHive parsed = ParseHiveText(text);
+        QVERIFY(parsed.Faults);
+        QStringList lines;
+        for (const THiveTextFault& fault : parsed.Faults->Lines) {
+            lines << QString::number(fault.Line) + QLatin1Char(':') +
+                         QString::number(int(fault.Expected));
+        }
+        QCOMPARE(lines, QStringList({"4:" + QString::number(int(E::Dword)),
+                                     "6:" + QString::number(int(E::String)),
+                                     "7:" + QString::number(int(E::Dword)),
+                                     "9:" + QString::number(int(E::HexBytes))}));
+        QCOMPARE(parsed.Faults->Count, 4);
+        QCOMPARE(parsed.Fault()->Line, 4);
+        QStringList lost;
+        for (const char* name : {"A", "B", "C", "D"}) {
+            if (parsed.Faults->Lost.FindValue(Key, QString::fromLatin1(name))) {
+                lost << QString::fromLatin1(name);
+            }
+        }
+        QCOMPARE(lost, QStringList({"A", "C", "D"}));
+        QVERIFY(parsed.Hive.FindValue(Key, QStringLiteral("B")));
+    }
+
+    // A file of garbage keeps the first broken lines and counts the rest.
+    void brokenLinesAreCountedPastTheFirst() {
+        const QByteArray text =
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n" + QByteArray("x\n").repeated(1000);
+        const TParsedHive parsed = ParseHiveText(text);
+        QVERIFY(parsed.Faults);
+        QCOMPARE(parsed.Faults->Count, 1000);
+        QCOMPARE(parsed.Faults->Lines.size(), THiveTextFaults::MaxLines);
+        QCOMPARE(parsed.Faults->Lines.back().Line, qsizetype(3 + THiveTextFaults::MaxLines));
     }
 
     // A line that does not parse leaves out what it would have held and no
@@ -268,8 +316,8 @@ private slots:
         QFETCH(int, line);
         QFETCH(QString, values);
         const TParsedHive parsed = ParseHiveText(text);
-        QVERIFY(parsed.Fault);
-        QCOMPARE(parsed.Fault->Line, line);
+        QVERIFY(parsed.Fault());
+        QCOMPARE(parsed.Fault()->Line, line);
         QStringList found;
         for (const QString& name :
              {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
@@ -306,7 +354,7 @@ private slots:
                                 piece.repeated(Lines) + "\n\"B\"=dword:1\n";
         const TWatchdog watchdog(20, "a hex value continued over 300,000 lines");
         const TParsedHive parsed = ParseHiveText(text);
-        QCOMPARE(!parsed.Fault, parses);
+        QCOMPARE(!parsed.Faults, parses);
         const std::optional<TRegValue> value = parsed.Hive.FindValue(Key, QStringLiteral("A"));
         QCOMPARE(value ? value->Data.size() : -1, parses ? Lines + 1 : -1);
         QVERIFY(parsed.Hive.FindValue(Key, QStringLiteral("B")));

@@ -235,7 +235,6 @@ private slots:
             << "100 50 - 1 0 none";
         QTest::newRow("key line without ]")
             << QByteArray(valid).replace("RIREzura]", "RIREzura") << 3 << int(E::Key) << none;
-        QTest::newRow("empty file") << QByteArray("") << 1 << int(E::Header) << none;
     }
     void fileThatDoesNotParseIsToldOnce() {
         QFETCH(QByteArray, text);
@@ -280,6 +279,20 @@ private slots:
         QCOMPARE(FTold, QStringList({told, told}));
     }
 
+    // An empty file, as some file systems leave one after a crash, is an
+    // empty hive: nothing to tell, and no empty copy kept aside at the write.
+    void emptyFileIsNoTrouble() {
+        QVERIFY(FHome->WriteHive(QByteArray()));
+        TRegistry reg;
+        QCOMPARE(SixValues(reg), QStringLiteral("key absent"));
+        QVERIFY(reg.OpenKey(Key, true));
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 5);
+        Take(reg);
+        QCOMPARE(FTold, QStringList());
+        QCOMPARE(FHome->FolderEntries().filter(QStringLiteral(".corrupt-")), QStringList());
+        QCOMPARE(FHome->ReadHive(), SettingsFile::Hive({"\"FMain->Left\"=dword:00000005"}));
+    }
+
     // Another process that holds the lock longer than the wait fails the
     // write with the lock file and the reason, and once the lock is free the
     // next write goes through. The wait handles no event: a tick handled
@@ -310,6 +323,32 @@ private slots:
         holder.Release();
         reg.WriteInteger(QStringLiteral("FMain->Left"), 5);
         QVERIFY(FHome->ReadHive().contains("\"FMain->Left\"=dword:00000005"));
+    }
+
+    // The lock is the file's that is replaced: an instance that reaches the
+    // hive through a symbolic link waits for one that uses the hive's own
+    // path, rather than interleave its read, change and write with it.
+    void lockExcludesThroughASymbolicLink() {
+        const QString dotfiles = FHome->Root() + QStringLiteral("/dotfiles");
+        const QString target = dotfiles + QStringLiteral("/lumetta.reg");
+        QVERIFY(QDir().mkpath(dotfiles));
+        QVERIFY(QDir().mkpath(FHome->Folder()));
+        QVERIFY(WriteFileBytes(target, SettingsFile::Hive(SettingsFile::Example)));
+        QCOMPARE(::symlink(Native(target).constData(), Native(FHome->HivePath()).constData()), 0);
+        TLockHolder other(target);
+        QVERIFY(other.Held());
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Key, false));
+        {
+            const TWatchdog watchdog(60, "a write while another process holds the lock");
+            QCOMPARE(RegistryError([&] { reg.WriteInteger(QStringLiteral("FMain->Left"), 5); }),
+                     SetFailed(QStringLiteral("FMain->Left"), target + QStringLiteral(".lock"),
+                               ELockHeld));
+        }
+        QCOMPARE(ReadFileBytes(target), SettingsFile::Hive(SettingsFile::Example));
+        other.Release();
+        reg.WriteInteger(QStringLiteral("FMain->Left"), 5);
+        QVERIFY(ReadFileBytes(target).contains("\"FMain->Left\"=dword:00000005"));
     }
 
     // A lock freed while the write waits lets the write through: another

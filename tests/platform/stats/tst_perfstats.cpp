@@ -148,6 +148,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("no aggregate cpu line") << "proc/missing-lines" << Usage;
         QTest::newRow("no MemFree line") << "proc/missing-lines" << FreePages;
+        QTest::newRow("a cpu line with a field that is no number")
+            << "proc/garbled-cpu-line" << Usage;
         // A source folder without the files; a missing folder has no keys at all.
         QTest::newRow("no stat file") << "proc" << Usage;
         QTest::newRow("no meminfo file") << "proc" << FreePages;

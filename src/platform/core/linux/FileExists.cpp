@@ -14,3 +14,9 @@ bool FileExists(const QString& fileName) {
     }
     return !S_ISDIR(info.st_mode);
 }
+
+bool DirectoryExists(const QString& name) {
+    struct stat info {};
+    return !name.isEmpty() && ::stat(ToSystemBytes(name).constData(), &info) == 0 &&
+           S_ISDIR(info.st_mode);
+}

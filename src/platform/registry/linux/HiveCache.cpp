@@ -86,7 +86,7 @@ std::optional<HiveCache::TKept> HiveCache::Find(const QString& path, const struc
     if (!entry || entry->Path != path || !entry->Settled || !SameFile(entry->File, now)) {
         return std::nullopt;
     }
-    return TKept{entry->Hive, entry->Fault};
+    return TKept{entry->Hive, entry->Faults};
 }
 
 std::optional<HiveCache::TKept> HiveCache::FindText(const QString& path, const QByteArray& digest) {
@@ -95,7 +95,7 @@ std::optional<HiveCache::TKept> HiveCache::FindText(const QString& path, const Q
     if (!entry || entry->Path != path || entry->TextDigest != digest) {
         return std::nullopt;
     }
-    return TKept{entry->Hive, entry->Fault};
+    return TKept{entry->Hive, entry->Faults};
 }
 
 std::optional<TEntry> HiveCache::Take() {
@@ -118,5 +118,5 @@ void HiveCache::Keep(const QString& path, QByteArray digest, TKept kept, const s
     // The old entry goes first, so that two large hives are never kept at once.
     Entry().reset();
     Entry() = TEntry{
-        path, after, settled, std::move(digest), std::move(kept.Hive), std::move(kept.Fault)};
+        path, after, settled, std::move(digest), std::move(kept.Hive), std::move(kept.Faults)};
 }

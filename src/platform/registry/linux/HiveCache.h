@@ -24,11 +24,11 @@
 // parsed again. The text is kept as its size and a cryptographic digest
 // rather than whole: a large file's text would be as large again.
 namespace HiveCache {
-// A hive kept, and where its text stopped parsing first, if it did: a file
+// A hive kept, and the lines of its text that did not parse, if any: a file
 // with a broken line is read as often as one without.
 struct TKept {
     std::shared_ptr<const THive> Hive;
-    std::optional<THiveTextFault> Fault;
+    std::shared_ptr<const THiveTextFaults> Faults;
 };
 
 // The hive kept for the file, when its state alone proves it unchanged.
@@ -68,14 +68,14 @@ void Keep(const QString& path, QByteArray digest, TKept kept, const struct stat&
 
 // What the cache keeps: the file's path, its state when read, whether that
 // state alone proves the text unchanged, the text's digest, its hive and its
-// first broken line.
+// broken lines.
 struct TEntry {
     QString Path;
     struct stat File {};
     bool Settled = false;
     QByteArray TextDigest;
     std::shared_ptr<const THive> Hive;
-    std::optional<THiveTextFault> Fault = std::nullopt;
+    std::shared_ptr<const THiveTextFaults> Faults;
 };
 
 // Takes the entry out, so that a writer may change its hive in place when no

@@ -118,23 +118,67 @@ bool RenameNoReplace(const QString& from, const QString& to) {
     return ::unlink(Native(from).constData()) == 0;
 }
 
-// Keeps a hive that does not parse as user.reg.corrupt-<time>, so that
-// whatever a person can still recover from it survives our next write.
-bool MoveAside(const QString& path) {
+// Keeps a copy of a hive that does not parse as user.reg.corrupt-<time>
+// beside it, so that whatever a person can still recover from it survives
+// our next write. A copy, complete and synced before the hive is replaced,
+// rather than the hive itself moved away: a crash or a full disk between the
+// two would leave no hive at all, and the next start would take the
+// defaults without a word and the next save drop what the file held.
+bool KeepCopyAside(const QString& path) {
+    const TFileContents original = ReadWholeFile(path);
+    if (!original.Ok()) {
+        errno = original.Error;
+        return false;
+    }
+    std::optional<TNewFile> copy = WriteNewFile(path, original.Data);
+    if (!copy) {
+        return false;
+    }
     const QString stem =
         path + QStringLiteral(".corrupt-") +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmssZ"));
     for (int attempt = 1; attempt < 1000; ++attempt) {
         const QString name =
             attempt == 1 ? stem : stem + QLatin1Char('-') + QString::number(attempt);
-        if (RenameNoReplace(path, name)) {
-            return true;
+        if (RenameNoReplace(copy->Name, name)) {
+            return SyncFolder(QFileInfo(path).absolutePath());
         }
         if (errno != EEXIST) {
-            return false;
+            break;
         }
     }
+    const int error = errno;
+    ::unlink(Native(copy->Name).constData());
+    errno = error;
     return false;
+}
+
+// Takes an exclusive lock on the lock file, made when missing, into lock.
+THiveFile::TUpdateResult Lock(const QString& lockPath, TFileDescriptor& lock) {
+    // The lock file is only ever a plain file. A symbolic link by its name is
+    // refused rather than followed: followed, it would make or lock whatever
+    // file it leads to, wherever that is.
+    lock = TFileDescriptor(
+        ::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!lock) {
+        return Failure(lockPath, errno == ELOOP ? ESymbolicLink : errno);
+    }
+    // Another process may hold the lock for as long as it likes (one stopped
+    // in the middle of its save holds it until it goes on), so the wait has
+    // an end. It is a plain wait: an event loop run here would let other
+    // handlers, a tick among them, run in the middle of the caller's write.
+    const QDeadlineTimer deadline(THiveFile::LockWaitMs);
+    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return Failure(lockPath);
+        }
+        if (deadline.hasExpired()) {
+            return Failure(lockPath, ELockHeld);
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
+    return {};
 }
 
 } // namespace
@@ -164,8 +208,8 @@ THiveFile::TContents THiveFile::Load() {
     }
     // A kept hive of a file with a broken line is as corrupt as the file.
     const auto contents = [](HiveCache::TKept kept) -> TContents {
-        const TState state = kept.Fault ? TState::Corrupt : TState::Loaded;
-        return {state, 0, std::move(kept.Hive), kept.Fault};
+        const TState state = kept.Faults ? TState::Corrupt : TState::Loaded;
+        return {state, 0, std::move(kept.Hive), std::move(kept.Faults)};
     };
     if (std::optional<HiveCache::TKept> kept = HiveCache::Find(FPath, before)) {
         return contents(std::move(*kept));
@@ -194,7 +238,10 @@ THiveFile::TContents THiveFile::Load() {
         return {TState::Unreadable, file.Error, EmptyHive()};
     }
     TParsedHive parsed = ParseHiveText(file.Data);
-    HiveCache::TKept kept{std::make_shared<const THive>(std::move(parsed.Hive)), parsed.Fault};
+    HiveCache::TKept kept{std::make_shared<const THive>(std::move(parsed.Hive)),
+                          parsed.Faults
+                              ? std::make_shared<const THiveTextFaults>(std::move(*parsed.Faults))
+                              : nullptr};
     keep(HiveCache::Digest(file.Data), kept);
     return contents(std::move(kept));
 }
@@ -204,33 +251,38 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
     if (!MakeFolders(folder)) {
         return Failure(folder);
     }
-    const QString lockPath = FPath + QStringLiteral(".lock");
-    // The lock file is only ever a plain file beside the hive. A symbolic
-    // link by its name is refused rather than followed: followed, it would
-    // make or lock whatever file it leads to, wherever that is.
-    TFileDescriptor lock(
-        ::open(Native(lockPath).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!lock) {
-        return Failure(lockPath, errno == ELOOP ? ESymbolicLink : errno);
-    }
-    // Another process may hold the lock for as long as it likes (one stopped
-    // in the middle of its save holds it until it goes on), so the wait has
-    // an end. It is a plain wait: an event loop run here would let other
-    // handlers, a tick among them, run in the middle of the caller's write.
-    const QDeadlineTimer deadline(LockWaitMs);
-    while (::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return Failure(lockPath);
+    // The lock is taken beside the file that is replaced, which for a hive
+    // reached through a symbolic link is the link's target: an instance that
+    // uses the link and one that uses the target's own path must exclude
+    // each other. The link may be turned elsewhere while we wait, so the
+    // target is looked up again under the lock.
+    std::optional<QString> target = ReplacedFile(FPath);
+    TFileDescriptor lock(-1);
+    for (int attempt = 0;; ++attempt) {
+        if (!target) {
+            return Failure(FPath);
         }
-        if (deadline.hasExpired()) {
-            return Failure(lockPath, ELockHeld);
+        // No lock is made beside a FIFO, socket or device, which are never
+        // replaced: a link to /dev/zero must not leave /dev/zero.lock behind.
+        struct stat info {};
+        if (::stat(Native(*target).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            !S_ISDIR(info.st_mode)) {
+            return Failure(*target, ENotRegularFile);
         }
-        const timespec pause{0, 10 * 1000 * 1000};
-        ::nanosleep(&pause, nullptr);
-    }
-    const std::optional<QString> target = ReplacedFile(FPath);
-    if (!target) {
-        return Failure(FPath);
+        const QString lockPath = *target + QStringLiteral(".lock");
+        TUpdateResult locked = Lock(lockPath, lock);
+        if (!locked.Done()) {
+            return locked;
+        }
+        std::optional<QString> now = ReplacedFile(FPath);
+        if (now == target || attempt == 10) {
+            target = std::move(now);
+            if (!target) {
+                return Failure(FPath);
+            }
+            break;
+        }
+        target = std::move(now);
     }
     TContents contents = Load();
     bool changed = false;
@@ -239,7 +291,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         // What cannot be read cannot be merged into; replacing it would lose it.
         return Failure(*target, contents.Error);
     case TState::Corrupt:
-        if (!MoveAside(*target)) {
+        if (!KeepCopyAside(*target)) {
             return Failure(*target);
         }
         changed = true;
@@ -292,7 +344,7 @@ THiveFile::TUpdateResult THiveFile::Update(const std::function<bool(THive&)>& ch
         return Failure(*target);
     }
     // Just written, so not yet settled: the next look reads the text again.
-    HiveCache::Keep(FPath, digester.Result(), {std::move(hive), std::nullopt}, *written, *written,
+    HiveCache::Keep(FPath, digester.Result(), {std::move(hive), nullptr}, *written, *written,
                     written->st_mtim);
     return {};
 }

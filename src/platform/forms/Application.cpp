@@ -52,6 +52,11 @@ void TApplication::AdoptForm(QWidget* form) {
 void TApplication::Run() {
     if (FMainForm) {
         FMainForm->show();
+        // A box at start had the keyboard, and the strip is where it was
+        // meant to come back to.
+        if (FFocusMainFormAtShow) {
+            ActivateWindow(FMainForm);
+        }
     }
     if (!FTerminated) {
         QCoreApplication::exec();
@@ -131,6 +136,7 @@ void TApplication::ShowBox(TMessageBoxKind kind, const QString& text) {
     QWidget* owner = MessageBoxOwner();
     if (ShowMessageBox(kind, FTitle, text, owner)) {
         HandFocusBack(owner);
+        FFocusMainFormAtShow = !owner && FMainForm && !FMainForm->isVisible();
     }
 }
 

@@ -184,4 +184,9 @@ private:
     // Its size in Qt's pixels when a drag began.
     std::optional<QSize> FSizeAtDragStart;
     bool FClosing = false;
+    // The window that had the focus when Show brought this form up: a form
+    // that hides gives it back there.
+    QPointer<QWidget> FFocusBefore;
+    // A form made anew while it had the focus takes it again once shown.
+    bool FActivateWhenShown = false;
 };

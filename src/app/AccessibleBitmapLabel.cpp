@@ -5,6 +5,8 @@
 #include "BMPLabel.h"
 #include "FigureBar.h"
 
+#include <QCoreApplication>
+
 namespace {
 QAccessibleInterface* BitmapLabelFactory(const QString& className, QObject* object) {
     if (className == QLatin1String(TBitmapLabel::staticMetaObject.className())) {
@@ -30,8 +32,13 @@ TBitmapLabel* TAccessibleBitmapLabel::Label() const {
     return static_cast<TBitmapLabel*>(widget());
 }
 
+bool TAccessibleBitmapLabel::HasReading() const {
+    const TFigureBar* bar = FigureBarOf(Label());
+    return !bar || bar->HasReading(Label());
+}
+
 QString TAccessibleBitmapLabel::Shown() const {
-    return Label()->Shown();
+    return HasReading() ? Label()->Shown() : QString();
 }
 
 void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
@@ -55,8 +62,15 @@ QAccessibleInterface* TAccessibleBitmapLabel::parent() const {
 QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {
     switch (t) {
     case QAccessible::Name:
+        if (!HasReading()) {
+            return QCoreApplication::translate("AccessibleBitmapLabel", "%1 読み取り前")
+                .arg(Label()->Hint());
+        }
         return SpokenName(Label(), Shown());
     case QAccessible::Value:
+        if (!HasReading()) {
+            return QCoreApplication::translate("AccessibleBitmapLabel", "読み取り前");
+        }
         return Shown();
     case QAccessible::Description:
         // The hint and the unit are in the name already; said twice, they
@@ -105,14 +119,17 @@ int TAccessibleBitmapLabel::offsetAtPoint(const QPoint& point) const {
     return at.x() * count / Label()->Width();
 }
 
-QString TAccessibleBitmapLabel::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
+QString TAccessibleBitmapLabel::attributes(int, int* startOffset, int* endOffset) const {
+    // One run without attributes over the whole text: a screen reader reads
+    // a text run by run, and empty runs would leave out its last character
+    // (see TAccessibleLineEdit).
+    *startOffset = 0;
+    *endOffset = characterCount();
     return {};
 }
 
 QVariant TAccessibleBitmapLabel::currentValue() const {
-    return Label()->Figure();
+    return HasReading() ? Label()->Figure() : QVariant();
 }
 
 void InstallAccessibleBitmapLabels() {

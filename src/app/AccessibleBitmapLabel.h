@@ -12,8 +12,10 @@ class TBitmapLabel;
 // have a glyph ("1,048,576"; a failure text shows nothing, and the name is
 // the hint alone). A screen reader says a label by its name, pointed at or
 // focused, so the name holds the figure. The unit is the label's accessible
-// description, as the program sets it. The label paints its figures itself,
-// so Qt knows nothing of them without this.
+// description, as the program sets it. A figure of the strip that has had no
+// reading yet shows the digits it was designed with: it is named by its hint
+// and words that say so, its value is those words, and it has no text. The
+// label paints its figures itself, so Qt knows nothing of them without this.
 class TAccessibleBitmapLabel : public QAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleValueInterface {
@@ -49,7 +51,9 @@ public:
 
 private:
     TBitmapLabel* Label() const;
+    // What the label shows as a reading: nothing before its first.
     QString Shown() const;
+    bool HasReading() const;
 };
 
 // The name a screen reader says for label while it shows these characters.

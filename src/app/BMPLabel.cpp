@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "BMPLabel.h"
 
+#include "SpeechPace.h"
 #include "graphics/Canvas.h"
 
 #include <QAccessible>
+#include <QEvent>
 #include <QLocale>
+#include <QTimerEvent>
 #include <utility>
 
 TBitmapLabel::TBitmapLabel(QWidget* owner)
@@ -57,9 +60,7 @@ void TBitmapLabel::SetCaption(const QString& Value) {
     }
     const QByteArray old = std::exchange(FCaption, bytes);
     // Told before the drawing, which may end this call early.
-    if (QAccessible::isActive()) {
-        TellCaptionChanged(old);
-    }
+    TellAccessibleChange();
     // The steady state of a monitor: a figure that changes some digits but
     // not its width. Only the cells that changed are drawn, at once: copied
     // from the strip straight to the screen where the window system takes
@@ -100,22 +101,81 @@ QVariant TBitmapLabel::Figure() const {
     return ok ? QVariant(value) : QVariant();
 }
 
-void TBitmapLabel::TellCaptionChanged(const QByteArray& oldCaption) {
-    const QString was = ShownCharacters(oldCaption);
-    const QString is = Shown();
-    if (was == is) {
+void TBitmapLabel::TellAccessibleChange() {
+    // The steady state costs nothing while no assistive technology listens.
+    if (!QAccessible::isActive()) {
         return;
     }
+    QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+    if (!self) {
+        return;
+    }
+    const QString name = self->text(QAccessible::Name);
+    QAccessibleTextInterface* textInterface = self->textInterface();
+    const QString text =
+        textInterface ? textInterface->text(0, textInterface->characterCount()) : QString();
+    if (name == FToldName && text == FToldText) {
+        FPause.stop();
+        return;
+    }
+    const TTelling telling =
+        WhenToTell(isActiveWindow(), hasFocus(),
+                   FSpoken.isValid() ? std::optional<long long>(FSpoken.elapsed()) : std::nullopt);
+    switch (telling.When) {
+    case TTelling::TWhen::AtActivation:
+        // See event().
+        FPause.stop();
+        return;
+    case TTelling::TWhen::AfterPause:
+        FPause.start(telling.WaitMs, this);
+        return;
+    case TTelling::TWhen::Now:
+        FPause.stop();
+        break;
+    }
     // Raised on the label itself: whichever interface Qt's accessibility
-    // made for it answers what the label shows now.
-    QAccessibleTextUpdateEvent text(this, 0, was, is);
-    QAccessible::updateAccessibility(&text);
-    QAccessibleValueChangeEvent value(this, Figure());
+    // made for it answers what the label says now.
+    QAccessibleTextUpdateEvent textChange(this, 0, FToldText, text);
+    QAccessible::updateAccessibility(&textChange);
+    QAccessibleValueInterface* valueInterface = self->valueInterface();
+    QAccessibleValueChangeEvent value(this,
+                                      valueInterface ? valueInterface->currentValue() : QVariant());
     QAccessible::updateAccessibility(&value);
     // The name carries the figure: a screen reader says the new name of the
     // object that has the focus (Orca does), and of no other.
-    QAccessibleEvent name(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&name);
+    QAccessibleEvent nameChange(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChange);
+    FToldName = name;
+    FToldText = text;
+    if (hasFocus()) {
+        FSpoken.start();
+    }
+}
+
+bool TBitmapLabel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A screen reader says the label as the focus lands on it.
+        FSpoken.start();
+        break;
+    case QEvent::WindowActivate:
+        // Held back while the window was inactive; the focus is not on the
+        // label at the activation (TFigureBar), so nothing is said of it.
+        TellAccessibleChange();
+        break;
+    default:
+        break;
+    }
+    return TGraphicControl::event(event);
+}
+
+void TBitmapLabel::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != FPause.timerId()) {
+        TGraphicControl::timerEvent(event);
+        return;
+    }
+    FPause.stop();
+    TellAccessibleChange();
 }
 
 std::optional<TBitmapLabel::TCellCopies>

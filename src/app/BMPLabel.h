@@ -4,7 +4,9 @@
 #include "forms/GraphicControl.h"
 #include "graphics/Bitmap.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFlags>
 #include <QRegion>
 #include <QString>
@@ -63,16 +65,21 @@ public:
     // ("1,048,576" is 1048576); nothing when it shows no whole number.
     QVariant Figure() const;
 
+    // Tells a listening screen reader, through Qt's accessibility events on
+    // this label, what the label says now (its accessible name, text and
+    // value), when that is not what it was last told, at the pace of
+    // WhenToTell (SpeechPace.h). What the label is asked always answers
+    // what it says now.
+    void TellAccessibleChange();
+
 protected:
     void Paint() override;
+    bool event(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     void UpdateGlyphMetrics();
     QString ShownCharacters(const QByteArray& caption) const;
-    // Tells a listening screen reader, through Qt's accessibility events on
-    // this label, that its text, value and name changed from what oldCaption
-    // showed.
-    void TellCaptionChanged(const QByteArray& oldCaption);
     // The cells whose glyph differs between oldCaption and the caption, each
     // with its glyph's cell in the strip, when both rows have as many glyphs
     // and the label already has the row's size; nothing when the label must
@@ -87,6 +94,13 @@ private:
     TStretchMode FStretchMode;
     int FGlyphWidth = 0;
     int FGlyphHeight = 0;
+    // What a screen reader was last told the label says.
+    QString FToldName;
+    QString FToldText;
+    // Since the label last spoke while focused: its focus, or a change told.
+    QElapsedTimer FSpoken;
+    // Ends a pause in which a change was held back.
+    QBasicTimer FPause;
 };
 
 // Restores a label as its form does: the stored picture goes straight into the

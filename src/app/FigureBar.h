@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class TBitmapLabel;
@@ -21,9 +22,15 @@ public:
     void SetFigures(const QList<TBitmapLabel*>& figures) { FFigures = figures; }
     const QList<TBitmapLabel*>& Figures() const { return FFigures; }
 
+    // Whether a figure shows a reading: until its first, a figure shows its
+    // design-time digits, which a screen reader must not take for one.
+    bool HasReading(const TBitmapLabel* figure) const { return FRead.contains(figure); }
+    void SetHasReading(const TBitmapLabel* figure) { FRead.insert(figure); }
+
 protected:
     bool event(QEvent* event) override;
 
 private:
     QList<TBitmapLabel*> FFigures;
+    QSet<const TBitmapLabel*> FRead;
 };

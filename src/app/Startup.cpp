@@ -7,6 +7,7 @@
 #include "UMain.h"
 #include "UOption.h"
 #include "forms/AccessibleForm.h"
+#include "forms/AccessibleLineEdit.h"
 #include "forms/Application.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ bool StartUp() {
     try {
         QApplication::setWindowIcon(ProgramIcon());
         InstallAccessibleForms();
+        InstallAccessibleLineEdits();
         InstallAccessibleBitmapLabels();
         InstallAccessibleFigureBars();
         Application->CreateForm(FMain);

@@ -217,7 +217,11 @@ bool TFMain::ShowReading(const QString& key, const TFigure& figure) {
     if (!ReadStatistic(key, figure.Value, sample)) {
         return false;
     }
-    (this->*figure.Label)->SetCaption(figure.Text(sample));
+    TBitmapLabel* label = this->*figure.Label;
+    FFigures->SetHasReading(label);
+    label->SetCaption(figure.Text(sample));
+    // A first reading may show the very digits the label was designed with.
+    label->TellAccessibleChange();
     return true;
 }
 

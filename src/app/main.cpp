@@ -4,6 +4,7 @@
 #include "Startup.h"
 #include "core/HaltOnShutdown.h"
 #include "forms/Application.h"
+#include "forms/InstanceChannel.h"
 #include "forms/WindowSystem.h"
 
 #include <QApplication>
@@ -87,6 +88,29 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TTranslations> translations = UserTranslations();
     if (argc > 1) {
         return Usage(UnknownArgumentProblem(argv[1]));
+    }
+    // One strip per user and display: starting the program again is the
+    // keyboard's way to the strip, which has no taskbar entry for a window
+    // switcher to list. This start then ends, without a window or a write.
+    const TInstanceStart instance =
+        StartInstance(commandLine.Display.empty() ? qEnvironmentVariable("DISPLAY")
+                                                  : QString::fromStdString(commandLine.Display),
+                      [] {
+                          if (QWidget* strip = Application ? Application->MainForm() : nullptr;
+                              strip && strip->isVisible()) {
+                              strip->raise();
+                              // Qt (6.4) sets the input focus itself on a
+                              // window outside the manager's care; a managed
+                              // one is activated as a person's request.
+                              strip->activateWindow();
+                              ActivateWindow(strip);
+                          }
+                      });
+    if (instance.Running) {
+        return 0;
+    }
+    if (!instance.Problem.isEmpty()) {
+        std::cerr << "lumetta: " << instance.Problem.toStdString() << "\n";
     }
     TApplication application;
 

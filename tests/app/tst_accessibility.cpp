@@ -8,8 +8,10 @@
 
 #include "AccessibleBitmapLabel.h"
 #include "ProgramFixture.h"
+#include "SpeechPace.h"
 #include "UMain.h"
 #include "UOption.h"
+#include "forms/Application.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -154,6 +156,8 @@ private slots:
         program.SetLanguage(language);
         QVERIFY(program.Start());
         FMain->Timer1->SetEnabled(false);
+        // The first reading of each figure.
+        Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
         TBitmapLabel* figure = label == "BLRIREzura" ? FMain->BLRIREzura : FMain->BLFreePhysical;
         figure->SetCaption(caption);
         FMain->show();
@@ -178,6 +182,99 @@ private slots:
             QCOMPARE(text->characterRect(i),
                      QRect(figure->mapToGlobal(QPoint(9 * i, 0)), QSize(9, 18)));
             QCOMPARE(text->offsetAtPoint(figure->mapToGlobal(QPoint(9 * i + 4, 9))), i);
+        }
+    }
+
+    // Until a figure has had a reading it shows the digits it was designed
+    // with; a screen reader is told that there is no reading yet, never
+    // those digits as a figure. The processor figure has its first reading
+    // at start, the memory figure at the first tick (none while the sampling
+    // is stopped by an interval of 0); one whose statistics do not open has
+    // none.
+    void noReadingYet_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QVariant>("number");
+        const QString proc = LUMETTA_APP_FIXTURES "/proc-quarter";
+        QTest::newRow("memory before the first tick") << "ja" << proc << 0 << "BLFreePhysical"
+                                                      << "空き物理メモリー 読み取り前"
+                                                      << "読み取り前" << QVariant();
+        QTest::newRow("English") << "en" << proc << 0 << "BLFreePhysical"
+                                 << "Free physical memory, no reading yet"
+                                 << "no reading yet" << QVariant();
+        QTest::newRow("usage read at start") << "ja" << proc << 0 << "BLRIREzura"
+                                             << "ＣＰＵ使用率 25 ％"
+                                             << "25" << QVariant(25LL);
+        QTest::newRow("memory after the first tick") << "ja" << proc << 1 << "BLFreePhysical"
+                                                     << "空き物理メモリー 1,048,576 ページ"
+                                                     << "1,048,576" << QVariant(1048576LL);
+        QTest::newRow("no statistics") << "en"
+                                       << "/nonexistent/proc" << 2 << "BLRIREzura"
+                                       << "CPU usage, no reading yet"
+                                       << "no reading yet" << QVariant();
+    }
+    void noReadingYet() {
+        QFETCH(QString, language);
+        QFETCH(QString, proc);
+        QFETCH(int, ticks);
+        QFETCH(QString, label);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QVariant, number);
+        TProgramFixture program(QByteArray(), proc);
+        program.SetLanguage(language);
+        QVERIFY(program.Start());
+        FMain->Timer1->SetEnabled(false);
+        for (int i = 0; i < ticks; ++i) {
+            Application->Dispatch([] { FMain->Timer1Timer(FMain->Timer1); });
+        }
+        TBitmapLabel* figure = label == "BLRIREzura" ? FMain->BLRIREzura : FMain->BLFreePhysical;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(figure);
+        QCOMPARE(element->text(QAccessible::Name), name);
+        QCOMPARE(element->text(QAccessible::Value), value);
+        QCOMPARE(element->valueInterface()->currentValue(), number);
+        const QString shown = number.isNull() ? QString() : value;
+        QCOMPARE(element->textInterface()->text(0, element->textInterface()->characterCount()),
+                 shown);
+    }
+
+    // When a figure tells a screen reader that it says something new: a
+    // focused one at most once per pause, the rest when the pause is over;
+    // one without the focus each time; none in an inactive window, which
+    // tells at its next activation.
+    void speechPace_data() {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<qlonglong>("spokenMs"); // -1: never spoken
+        QTest::addColumn<int>("when");
+        QTest::addColumn<int>("waitMs");
+        const int now = int(TTelling::TWhen::Now);
+        const int later = int(TTelling::TWhen::AfterPause);
+        const int back = int(TTelling::TWhen::AtActivation);
+        QTest::newRow("focused, never spoken") << true << true << -1LL << now << 0;
+        QTest::newRow("focused, spoken just now") << true << true << 0LL << later << 10000;
+        QTest::newRow("focused, within the pause") << true << true << 3500LL << later << 6500;
+        QTest::newRow("focused, at the pause's end") << true << true << 10000LL << now << 0;
+        QTest::newRow("focused, long after") << true << true << 60000LL << now << 0;
+        QTest::newRow("not focused") << true << false << 100LL << now << 0;
+        QTest::newRow("inactive, focused") << false << true << 60000LL << back << 0;
+        QTest::newRow("inactive, not focused") << false << false << -1LL << back << 0;
+    }
+    void speechPace() {
+        QFETCH(bool, active);
+        QFETCH(bool, focused);
+        QFETCH(qlonglong, spokenMs);
+        QFETCH(int, when);
+        QFETCH(int, waitMs);
+        const TTelling telling = WhenToTell(
+            active, focused, spokenMs < 0 ? std::nullopt : std::optional<long long>(spokenMs));
+        QCOMPARE(int(telling.When), when);
+        if (telling.When == TTelling::TWhen::AfterPause) {
+            QCOMPARE(telling.WaitMs, waitMs);
         }
     }
 
@@ -213,6 +310,77 @@ private slots:
         QAccessibleInterface* skin =
             QAccessible::queryAccessibleInterface(FOption->ESkin->Control());
         QCOMPARE(skin->text(QAccessible::Name), QStringLiteral("皮ファイル名の設定"));
+    }
+
+    // Each edit reads as the whole text it shows, its value, every line
+    // and the text between any two offsets: the interval 1000 as "1000",
+    // where the caret stands at its end and the whole is selected.
+    void editsReadAsShown_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("interval") << "1000";
+        QTest::newRow("largest interval") << "4294967295";
+        QTest::newRow("one digit") << "0";
+        QTest::newRow("skin path") << "/usr/share/lumetta/skins/sample.bmp";
+        QTest::newRow("empty") << "";
+    }
+    void editsReadAsShown() {
+        QFETCH(QString, text);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QTRY_VERIFY(FOption->Edit1->hasFocus());
+        FOption->Edit1->setText(text);
+        FOption->Edit1->selectAll();
+        QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(FOption->Edit1);
+        QCOMPARE(edit->role(), QAccessible::EditableText);
+        QVERIFY(edit->state().editable);
+        QVERIFY(edit->state().focused);
+        QCOMPARE(edit->text(QAccessible::Value), text);
+        QAccessibleTextInterface* lines = edit->textInterface();
+        QVERIFY(lines);
+        const int count = int(text.size());
+        QCOMPARE(lines->characterCount(), count);
+        QCOMPARE(lines->text(0, count), text);
+        QCOMPARE(lines->cursorPosition(), count);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(lines->selectionCount(), count > 0 ? 1 : 0);
+        if (count > 0) {
+            lines->selection(0, &start, &end);
+            QCOMPARE(start, 0);
+            QCOMPARE(end, count);
+        }
+        for (int offset = 0; offset <= count; ++offset) {
+            for (const QAccessible::TextBoundaryType boundary :
+                 {QAccessible::LineBoundary, QAccessible::ParagraphBoundary,
+                  QAccessible::NoBoundary}) {
+                QCOMPARE(lines->textAtOffset(offset, boundary, &start, &end), text);
+                QCOMPARE(start, 0);
+                QCOMPARE(end, count);
+                QCOMPARE(lines->textBeforeOffset(offset, boundary, &start, &end), QString());
+                QCOMPARE(lines->textAfterOffset(offset, boundary, &start, &end), QString());
+            }
+        }
+        if (count > 0) {
+            QCOMPARE(lines->textAtOffset(count - 1, QAccessible::CharBoundary, &start, &end),
+                     text.right(1));
+        }
+        // One run of attributes over the whole text, as a screen reader reads
+        // a text run by run.
+        for (int offset = 0; offset <= count; ++offset) {
+            QCOMPARE(lines->attributes(offset, &start, &end), QString());
+            QCOMPARE(start, 0);
+            QCOMPARE(end, count);
+        }
+        // The skin's file name in the same way.
+        FOption->ESkin->SetText(text);
+        QAccessibleInterface* skin =
+            QAccessible::queryAccessibleInterface(FOption->ESkin->Control());
+        QCOMPARE(skin->text(QAccessible::Value), text);
+        QCOMPARE(
+            skin->textInterface()->textAtOffset(count, QAccessible::LineBoundary, &start, &end),
+            text);
     }
 };
 

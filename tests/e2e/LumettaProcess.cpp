@@ -3,6 +3,8 @@
 
 #include "support/WaitUntil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 #include <csignal>
 #include <sys/prctl.h>
@@ -45,6 +47,13 @@ bool LumettaProcess::Launch(const QString& procFixture) {
     }
     env.remove("XDG_CONFIG_HOME");
     env.remove("QT_SCALE_FACTOR");
+    // The user's runtime folder, one for each HOME: starts with the same HOME
+    // are the same user's on this display, and meet there (one strip per
+    // user and display); tests of other HOMEs on the same display do not.
+    const QString runtime = QDir(FHome).filePath(".runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
     for (const QString& name : FExtraEnvironment.keys()) {
         env.insert(name, FExtraEnvironment.value(name));
     }

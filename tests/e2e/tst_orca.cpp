@@ -8,6 +8,10 @@
 // of the other; "where am I" on a figure; the menu's commands and check
 // state; the options dialog by keyboard: the interval's label at every
 // opening, Tab, Escape, Enter on a focused button and Enter from elsewhere.
+// A figure that has had no reading yet is said so, never with the digits it
+// was designed with, also while the sampling is stopped. A focused figure
+// speaks its changes at most once per ten seconds, and nothing at all once
+// the focus has gone to another program's window.
 // Orca's own words ("frame", "statusbar", "checked") are English: it runs in
 // English. It says the figures of a status bar without a role.
 
@@ -15,9 +19,14 @@
 #include "LumettaProcess.h"
 #include "OrcaScreenReader.h"
 #include "support/Check.h"
+#include "support/Files.h"
 #include "support/ProcFiles.h"
+#include "support/SettingsFile.h"
 #include "support/WaitUntil.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -35,6 +44,9 @@ struct TSpoken {
     QString OnTop;
     QString Interval;
     QString Apply;
+    QString UsageUnread; // the processor figure before its first reading
+    QString FreeUnread;  // the memory figure before its first reading
+    QString FreeName;    // the memory figure's name, whatever it shows
 };
 const TSpoken Japanese{"ＣＰＵ使用率 25 ％",
                        "空き物理メモリー 1,048,576 ページ",
@@ -43,7 +55,10 @@ const TSpoken Japanese{"ＣＰＵ使用率 25 ％",
                        "オプション",
                        "常に表示する",
                        "監視周期",
-                       "変更"};
+                       "変更",
+                       "ＣＰＵ使用率 読み取り前",
+                       "空き物理メモリー 読み取り前",
+                       "空き物理メモリー"};
 const TSpoken English{"CPU usage 25 %",
                       "Free physical memory 1,048,576 pages",
                       "Free physical memory 1,049,600 pages",
@@ -51,7 +66,10 @@ const TSpoken English{"CPU usage 25 %",
                       "Options",
                       "Always on top",
                       "Interval",
-                      "OK"};
+                      "OK",
+                      "CPU usage, no reading yet",
+                      "Free physical memory, no reading yet",
+                      "Free physical memory"};
 
 } // namespace
 
@@ -66,6 +84,11 @@ const QByteArray NextBusy = "300 0 50 800 50 0 0 0 0 0";
 constexpr qint64 NextFreeKb = 4198400;
 // Then 100 more busy and 300 more idle ticks: 25 % again.
 const QByteArray ThirdBusy = "400 0 50 1100 50 0 0 0 0 0";
+// The digits the memory figure was designed with.
+const QString DesignFigure = QStringLiteral("456789");
+// How long a figure's changes are watched for what Orca says unasked: two of
+// the ten seconds a focused figure waits between two of them.
+constexpr qint64 WatchMs = 20000;
 
 // An utterance that is exactly this text, with or without Orca's words
 // after it ("label.", "push button.").
@@ -130,6 +153,26 @@ class TestOrca : public QObject {
         return !dialog.isEmpty() && FSession->WindowShown(dialog);
     }
 
+    // Waits until Orca says the interval edit's text after mark, alone or
+    // as selected; fails when it reads the edit as any other number from
+    // then on (keys typed before may still be echoed before it).
+    void HearInterval(const QString& interval, qsizetype mark) const {
+        static const QRegularExpression number(QStringLiteral("^(\\d+)( selected)?\\.?$"));
+        const QRegularExpression shown(QStringLiteral("^%1( selected)?\\.?$").arg(interval));
+        CHECKED(Hear(shown, mark));
+        const QStringList said = FOrca->Said();
+        qsizetype from = mark;
+        while (from < said.size() && !shown.match(said.at(from)).hasMatch()) {
+            ++from;
+        }
+        for (const QString& reading : said.mid(from)) {
+            const QRegularExpressionMatch match = number.match(reading);
+            QVERIFY2(!match.hasMatch() || match.captured(1) == interval,
+                     qPrintable(QStringLiteral("Orca read the interval %1 as \"%2\": %3")
+                                    .arg(interval, reading, FOrca->SaidSince(mark))));
+        }
+    }
+
     // Opens the strip's menu with the context-menu key and goes down to the
     // item at index, as a person does.
     void MenuDownTo(int index) const {
@@ -149,11 +192,84 @@ class TestOrca : public QObject {
         MenuDownTo(0);
         Key("Return");
         CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+        CHECKED(HearInterval(interval, mark));
         const QJsonValue dialog =
             FindAccessible(FBus->Read({"tree", "lumetta"}), "frame", DialogCaption);
         QCOMPARE(
             FindAccessible(dialog, "text", spoken.Interval).toObject().value("text").toString(),
             interval);
+    }
+
+    // Starts lumetta in lang with the captured figures of proc and the
+    // stored interval, and waits until the processor figure, read at start,
+    // is on the bus.
+    void StartIn(LumettaProcess& lumetta, const QString& lang, const TSpoken& spoken,
+                 const QString& proc, quint32 interval) const {
+        lumetta.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
+        lumetta.SetEnvironment("LANG", lang);
+        QVERIFY(QDir().mkpath(QFileInfo(lumetta.HivePath()).path()));
+        QVERIFY(
+            WriteFileBytes(lumetta.HivePath(), SettingsFile::TValues(SettingsFile::Defaults)
+                                                   .Set("Interval", SettingsFile::Dword(interval))
+                                                   .Text()));
+        QVERIFY2(lumetta.Start(proc), qPrintable(lumetta.Seen()));
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Usage).isNull());
+    }
+
+    // Changes the memory figure tick after tick for a while, each change
+    // seen on the bus before the next; returns the utterances Orca said
+    // meanwhile that name the figure.
+    QStringList SaidWhileFigureChanges(const QString& proc, const TSpoken& spoken) const {
+        const qsizetype mark = FOrca->Mark();
+        QElapsedTimer watch;
+        watch.start();
+        bool next = true;
+        while (watch.elapsed() < WatchMs) {
+            if (!ProcFiles::WriteMeminfo(proc, next ? NextFreeKb : ProcFiles::FreeKb)) {
+                return {QStringLiteral("cannot write the figures")};
+            }
+            const QString shown = next ? spoken.FreeNext : spoken.Free;
+            if (!WaitUntil(
+                    [&] {
+                        return !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", shown)
+                                    .isNull();
+                    },
+                    Patience(20000))) {
+                return {QStringLiteral("the figure never showed %1").arg(shown)};
+            }
+            next = !next;
+        }
+        QStringList named;
+        for (const QString& said : FOrca->Said().mid(mark)) {
+            if (said.contains(spoken.FreeName)) {
+                named << said;
+            }
+        }
+        qInfo("Orca said in %lld s: %s", WatchMs / 1000, qPrintable(FOrca->SaidSince(mark)));
+        return named;
+    }
+
+    // Another program's window away from the strip, ended with this.
+    struct TOtherWindow {
+        QProcess Process;
+        ~TOtherWindow() {
+            Process.kill();
+            Process.waitForFinished();
+        }
+    };
+
+    // Starts another program's window and gives it the focus.
+    void ActivateOtherWindow(TOtherWindow& window) const {
+        QProcess& other = window.Process;
+        other.setProcessEnvironment(FSession->Environment());
+        other.start("xlogo", {"-geometry", "300x200+600+400"});
+        QVERIFY(other.waitForStarted());
+        // xlogo names no process on its window, only itself.
+        QString otherId;
+        DESKTOP_TRY_VERIFY(!(otherId = FSession->FindWindow("xlogo")).isEmpty());
+        FSession->Tool("xdotool", {"windowactivate", otherId});
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), otherId);
     }
 
 private slots:
@@ -291,9 +407,15 @@ private slots:
         Key("Return");
         CHECKED(Hear(Saying(DialogCaption, "frame"), mark));
         CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+        CHECKED(HearInterval("1000", mark));
         mark = FOrca->Mark();
         Key("Tab");
         CHECKED(Hear(Saying(spoken.Apply, "push button"), mark));
+        // Back to the interval: its text, selected, said as it shows.
+        mark = FOrca->Mark();
+        Key("shift+Tab");
+        CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+        CHECKED(HearInterval("1000", mark));
 
         // Escape closes it as Cancel does. A click gives the strip the focus
         // again, and it says all its figures, though one of them had the
@@ -330,12 +452,196 @@ private slots:
         Key("Escape");
         DESKTOP_TRY_VERIFY(!DialogShown());
 
-        // Activated by a window switcher rather than a click, the strip says
-        // the same.
+        // Left for another program's window, and activated by a window
+        // switcher rather than a click, the strip says the same.
+        TOtherWindow other;
+        CHECKED(ActivateOtherWindow(other));
         mark = FOrca->Mark();
         FSession->Tool("xdotool", {"windowactivate", lumetta.WindowId()});
         CHECKED(Hear(Saying("lumetta", "frame"), mark));
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        lumetta.Terminate();
+    }
+
+    // The keyboard's focus comes back to the strip after "常に表示する", which
+    // makes its window anew, and after the options dialog closes by OK (a
+    // button pressed with Space), Enter or Escape: Orca says the strip's
+    // figures as one, and the next key goes to the strip.
+    void focusComesBack_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<TSpoken>("spoken");
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"always on top", "OK", "Enter", "Escape"}) {
+            QTest::addRow("Japanese, %s", way) << "ja_JP.UTF-8" << Japanese << QString(way);
+            QTest::addRow("English, %s", way) << "en_US.UTF-8" << English << QString(way);
+        }
+    }
+    void focusComesBack() {
+        QFETCH(QString, lang);
+        QFETCH(TSpoken, spoken);
+        QFETCH(QString, way);
+        QTemporaryDir proc;
+        QVERIFY(ProcFiles::Write(proc.path()));
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
+        const QRect strip = lumetta.Rect();
+        qsizetype mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+
+        if (way == "always on top") {
+            MenuDownTo(1);
+            mark = FOrca->Mark();
+            Key("Return");
+            // The window is made anew.
+            DESKTOP_TRY_VERIFY(
+                lumetta.FindStripAgain() &&
+                !FSession->NetWmState(lumetta.WindowId()).contains("_NET_WM_STATE_ABOVE"));
+        } else {
+            MenuDownTo(0);
+            mark = FOrca->Mark();
+            Key("Return");
+            CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
+            mark = FOrca->Mark();
+            if (way == "OK") {
+                Key("Tab");
+                CHECKED(Hear(Saying(spoken.Apply, "push button"), mark));
+                mark = FOrca->Mark();
+                Key("space");
+            } else {
+                Key(way == "Enter" ? "Return" : "Escape");
+            }
+            DESKTOP_TRY_VERIFY(!DialogShown());
+        }
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), lumetta.WindowId());
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Usage), mark));
+        lumetta.Terminate();
+    }
+
+    // The keyboard's way to the strip: started again, as from the
+    // applications menu, a run dialog or a key bound to it, lumetta brings
+    // the running strip forward with the focus, which Orca says, and the
+    // second start ends with 0 without writing the settings.
+    void secondStartReachesTheStrip_data() { whatABlindUserHears_data(); }
+    void secondStartReachesTheStrip() {
+        QFETCH(QString, lang);
+        QFETCH(TSpoken, spoken);
+        QTemporaryDir proc;
+        QVERIFY(ProcFiles::Write(proc.path()));
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
+        // The user is in another program's window.
+        TOtherWindow other;
+        CHECKED(ActivateOtherWindow(other));
+        const QByteArray settings = ReadFileBytes(lumetta.HivePath());
+
+        const qsizetype mark = FOrca->Mark();
+        LumettaProcess again(*FSession, home.path());
+        again.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
+        again.SetEnvironment("LANG", lang);
+        QVERIFY2(again.Launch(), qPrintable(again.Seen()));
+        QVERIFY2(again.WaitForExit(), qPrintable(again.Seen()));
+        QCOMPARE(again.Process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(again.Process().exitCode(), 0);
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), lumetta.WindowId());
+        CHECKED(Hear(Saying("lumetta", "frame"), mark));
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        const qsizetype tab = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Usage), tab));
+        QCOMPARE(ReadFileBytes(lumetta.HivePath()), settings);
+        lumetta.Terminate();
+    }
+
+    // Until the memory figure has its first reading, which an interval of 0
+    // never takes, it shows the digits it was designed with: Orca says that
+    // there is no reading yet, pointed at, with the strip's focus and on
+    // "where am I", and never says those digits.
+    void noMadeUpFigure_data() { whatABlindUserHears_data(); }
+    void noMadeUpFigure() {
+        QFETCH(QString, lang);
+        QFETCH(TSpoken, spoken);
+        QTemporaryDir proc;
+        QVERIFY(ProcFiles::Write(proc.path()));
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        const qsizetype start = FOrca->Mark();
+        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 0));
+        const QRect strip = lumetta.Rect();
+        DESKTOP_TRY_COMPARE(
+            FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.FreeUnread)
+                .toObject()
+                .value("extents")
+                .toArray()
+                .at(0)
+                .toInt(),
+            strip.x() + 104);
+
+        qsizetype mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 110),
+                                   QString::number(strip.y() + 9)});
+        CHECKED(Hear(Saying(spoken.FreeUnread), mark));
+        mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        CHECKED(HearFigures(spoken.Usage, spoken.FreeUnread, mark));
+        mark = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(HearFigures(spoken.Usage, spoken.FreeUnread, mark));
+        CHECKED(NotSaid({DesignFigure, "456,789"}, start, FOrca->Mark()));
+        lumetta.Terminate();
+    }
+
+    // With a figure focused, its changes every second are said at most once
+    // per ten seconds, and "where am I" says it as it is then; once another
+    // program's window has the focus, nothing at all.
+    void noChatter_data() { whatABlindUserHears_data(); }
+    void noChatter() {
+        QFETCH(QString, lang);
+        QFETCH(TSpoken, spoken);
+        QTemporaryDir proc;
+        QVERIFY(ProcFiles::Write(proc.path()));
+        QTemporaryDir home;
+        LumettaProcess lumetta(*FSession, home.path());
+        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        DESKTOP_TRY_VERIFY(
+            !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
+        const QRect strip = lumetta.Rect();
+        qsizetype mark = FOrca->Mark();
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
+        CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
+        Key("Tab");
+        mark = FOrca->Mark();
+        Key("Tab");
+        CHECKED(Hear(Saying(spoken.Free), mark));
+
+        const QStringList focused = SaidWhileFigureChanges(proc.path(), spoken);
+        QVERIFY2(focused.size() <= 2, qPrintable(focused.join(" | ")));
+        // The figure stays as it is now; "where am I" says it so.
+        const QString now =
+            FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull()
+                ? spoken.FreeNext
+                : spoken.Free;
+        mark = FOrca->Mark();
+        Key("KP_Enter");
+        CHECKED(Hear(Saying(now), mark));
+
+        // Another program's window takes the focus.
+        TOtherWindow other;
+        CHECKED(ActivateOtherWindow(other));
+        const QStringList left = SaidWhileFigureChanges(proc.path(), spoken);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(" | ")));
         lumetta.Terminate();
     }
 };

@@ -403,7 +403,11 @@ private slots:
             QVERIFY2(a.Start(), qPrintable(a.Seen()));
             DESKTOP_TRY_COMPARE(a.Rect().topLeft(), QPoint(100 + round, 60));
             CHECKED(WriteHive(Hive(second)));
+            // The same user's in another session: one strip per user and
+            // display meets in the session's runtime folder.
             LumettaProcess b(*FSession, FHome->path());
+            QTemporaryDir otherSession;
+            b.SetEnvironment("XDG_RUNTIME_DIR", otherSession.path());
             QVERIFY2(b.Start(), qPrintable(b.Seen()));
             DESKTOP_TRY_COMPARE(b.Rect().topLeft(), QPoint(400, 300 + round));
             CHECKED(WriteHive(Hive(neither)));

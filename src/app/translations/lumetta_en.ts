@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>AccessibleBitmapLabel</name>
+    <message>
+        <source>%1 読み取り前</source>
+        <translation>%1, no reading yet</translation>
+    </message>
+    <message>
+        <source>読み取り前</source>
+        <translation>no reading yet</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Usage: lumetta [--help] [--version] [Qt options]

@@ -52,6 +52,11 @@ void TApplication::AdoptForm(QWidget* form) {
 void TApplication::Run() {
     if (FMainForm) {
         FMainForm->show();
+        // A box at start had the keyboard, and the strip is where it was
+        // meant to come back to.
+        if (FFocusMainFormAtShow) {
+            ActivateWindow(FMainForm);
+        }
     }
     if (!FTerminated) {
         QCoreApplication::exec();
@@ -132,6 +137,7 @@ bool TApplication::ShowBox(TMessageBoxKind kind, const QString& text) {
     const TMessageBoxResult result = ShowMessageBox(kind, FTitle, text, owner);
     if (result.Shown) {
         HandFocusBack(owner);
+        FFocusMainFormAtShow = !owner && FMainForm && !FMainForm->isVisible();
     }
     return result.Yes;
 }

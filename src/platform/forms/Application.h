@@ -79,8 +79,13 @@ public:
     // now; the focus goes back to that window after it. For a question,
     // whether the answer was Yes.
     bool ShowBox(TMessageBoxKind kind, const QString& text);
-    // The window a closed box hands the focus back to, while it does.
+    // The window a closed box or form hands the focus back to, while it does.
     QWidget* FocusReturn() const { return FFocusReturn; }
+    // Gives the focus back to a window once another of the program's (a
+    // message box, a form that hides) has gone, also where the window manager
+    // first gives it to another window; while it does, that other window's
+    // activation is no activation of a form. Nothing for a window not shown.
+    void HandFocusBack(QWidget* owner);
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& title) { FTitle = title; }
@@ -100,10 +105,8 @@ private:
     // a box's owner is on Windows. Right after another box or the file
     // chooser, the focus may not be back yet: the active form then.
     QWidget* MessageBoxOwner() const;
-    // Gives the focus back to the owner of a message box that has closed,
-    // also where the window manager first gives it to another window; while
-    // it does, that other window's activation is no activation of a form.
-    void HandFocusBack(QWidget* owner);
+    // Where a box shown before the main form takes the focus once it shows.
+    bool FFocusMainFormAtShow = false;
 
     std::vector<std::unique_ptr<QWidget, FormDeleter>> FForms;
     QWidget* FMainForm = nullptr;

@@ -8,6 +8,7 @@
 #include "forms/StayAbove.h"
 #include "forms/WindowSystem.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -320,8 +321,9 @@ void TForm::RecreateWnd(const QRect& at, bool newNativeWindow) {
         return;
     }
     // Qt 6.4 makes the native window anew when the flags change; it then is
-    // hidden.
+    // hidden, and the window manager gives the focus elsewhere.
     const bool wasVisible = isVisible();
+    FActivateWhenShown = wasVisible && isActiveWindow();
     if (newNativeWindow) {
         hide();
         destroy();
@@ -452,6 +454,9 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
             // Mapped and framed now: the place Qt keeps may be the frame's first.
             TellToolkitServerPlace(this);
         }
+        if (std::exchange(FActivateWhenShown, false)) {
+            ActivateWindow(this);
+        }
         WatchTheManager();
     }
     return QWidget::eventFilter(watched, event);
@@ -482,6 +487,9 @@ void TForm::MakeParts() {
 }
 
 void TForm::Show() {
+    if (QWidget* active = QApplication::activeWindow(); active && active != this) {
+        FFocusBefore = active;
+    }
     setVisible(true);
     raise();
     activateWindow();
@@ -524,7 +532,13 @@ void TForm::Close() {
         Application->Terminate();
         return;
     }
+    const bool hadFocus = isActiveWindow();
     hide();
+    // The window manager may give the focus to any window, or none; it goes
+    // back to where it was when the form came up.
+    if (hadFocus && Application) {
+        Application->HandFocusBack(FFocusBefore);
+    }
 }
 
 void TForm::SetPopupMenu(QMenu* menu) {

@@ -186,4 +186,9 @@ private:
     bool FClosing = false;
     // Another close was asked for while the close handler ran.
     bool FCloseAgain = false;
+    // The window that had the focus when Show brought this form up: a form
+    // that hides gives it back there.
+    QPointer<QWidget> FFocusBefore;
+    // A form made anew while it had the focus takes it again once shown.
+    bool FActivateWhenShown = false;
 };

@@ -20,7 +20,7 @@ else()
   list(FILTER files EXCLUDE REGEX "^(build[^/]*|out|\\.git)/")
   # What a package build leaves in debian/.
   list(FILTER files EXCLUDE REGEX "^debian/(\\.debhelper|lumetta|lumetta-dbgsym|tmp)/")
-  list(FILTER files EXCLUDE REGEX "^debian/(files|.*\\.substvars|debhelper-build-stamp)$")
+  list(FILTER files EXCLUDE REGEX "^debian/(files|.*\\.substvars|.*\\.debhelper\\.log|debhelper-build-stamp)$")
 endif()
 list(FILTER files EXCLUDE REGEX "(^|/)fixtures/")
 list(FILTER files EXCLUDE REGEX "(\\.md|\\.png|\\.bmp|\\.ts|^LICENSE|\\.gitignore)$")

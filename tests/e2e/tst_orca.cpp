@@ -465,13 +465,15 @@ private slots:
         DESKTOP_TRY_VERIFY(!DialogShown());
 
         // Left for another program's window, and activated by a window
-        // switcher rather than a click, the strip says the same; Orca says
-        // "lumetta frame" first only where it took the leaving for the
-        // user's own.
+        // switcher rather than a click, the strip has its figures as one
+        // again, as "where am I" says. (Coming from a window it cannot read,
+        // Orca 43 does not always say the activation itself.)
         TOtherWindow other;
         CHECKED(ActivateOtherWindow(other));
-        mark = FOrca->Mark();
         FSession->Tool("xdotool", {"windowactivate", lumetta.WindowId()});
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), lumetta.WindowId());
+        mark = FOrca->Mark();
+        Key("KP_Enter");
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         lumetta.Terminate();
     }

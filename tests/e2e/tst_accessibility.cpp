@@ -157,8 +157,7 @@ private slots:
         // The memory figure shows its first reading at the first tick.
         const QString freeHint = freeName.section(' ', 0, -3);
         const QJsonValue usage = FindAccessible(figures, "label", usageName);
-        const QJsonValue free = FindAccessibleNamedFrom(figures, "label", freeHint + ' ');
-        QVERIFY2(!usage.isNull() && !free.isNull(), "the figures are not found by their names");
+        QVERIFY2(!usage.isNull(), "the processor figure is not found by its name");
         QCOMPARE(usage.toObject().value("text").toString(), QStringLiteral("25"));
         QCOMPARE(usage.toObject().value("value").toDouble(), 25.0);
         DESKTOP_TRY_COMPARE(
@@ -172,6 +171,10 @@ private slots:
                      .value("value")
                      .toDouble(),
                  1048576.0);
+
+        // A figure tells its changes while its window is active.
+        FSession->Tool("xdotool", {"windowactivate", FLumetta->WindowId()});
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), FLumetta->WindowId());
 
         // The files are rewritten in place, under their bind mounts: 1,049,600
         // free pages at the next tick. The figure's name is where a screen

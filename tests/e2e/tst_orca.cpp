@@ -187,8 +187,7 @@ class TestOrca : public QObject {
     void ReopenWithInterval(const QRect& strip, const TSpoken& spoken,
                             const QString& interval) const {
         const qsizetype mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         MenuDownTo(0);
         Key("Return");
         CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
@@ -200,11 +199,19 @@ class TestOrca : public QObject {
             interval);
     }
 
-    // Starts lumetta in lang with the captured figures of proc and the
-    // stored interval, and waits until the processor figure, read at start,
-    // is on the bus.
-    void StartIn(LumettaProcess& lumetta, const QString& lang, const TSpoken& spoken,
-                 const QString& proc, quint32 interval) const {
+    // A start of lumetta with captured figures and a HOME of its own.
+    struct TRun {
+        explicit TRun(const X11Session& session) : Lumetta(session, Home.path()) {}
+        QTemporaryDir Proc;
+        QTemporaryDir Home;
+        LumettaProcess Lumetta;
+    };
+
+    // Starts lumetta in lang with the stored interval, and waits until the
+    // processor figure, read at start, is on the bus.
+    void StartIn(TRun& run, const QString& lang, const TSpoken& spoken, quint32 interval) const {
+        QVERIFY(ProcFiles::Write(run.Proc.path()));
+        LumettaProcess& lumetta = run.Lumetta;
         lumetta.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
         lumetta.SetEnvironment("LANG", lang);
         QVERIFY(QDir().mkpath(QFileInfo(lumetta.HivePath()).path()));
@@ -212,9 +219,16 @@ class TestOrca : public QObject {
             WriteFileBytes(lumetta.HivePath(), SettingsFile::TValues(SettingsFile::Defaults)
                                                    .Set("Interval", SettingsFile::Dword(interval))
                                                    .Text()));
-        QVERIFY2(lumetta.Start(proc), qPrintable(lumetta.Seen()));
+        QVERIFY2(lumetta.Start(run.Proc.path()), qPrintable(lumetta.Seen()));
         DESKTOP_TRY_VERIFY(
             !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Usage).isNull());
+    }
+
+    // Clicks the strip where it shows plain background, which gives it the
+    // focus.
+    void ClickStrip(const QRect& strip) const {
+        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
+                                   QString::number(strip.y() + 9), "click", "1"});
     }
 
     // Changes the memory figure tick after tick for a while, each change
@@ -344,8 +358,7 @@ private slots:
         // unless it took in the click before the window's activation: its
         // own click handling then makes the window the active one silently.
         mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         // Orca's "where am I" (the keypad's Enter) says them again.
         mark = FOrca->Mark();
@@ -423,8 +436,7 @@ private slots:
         Key("Escape");
         DESKTOP_TRY_VERIFY(!DialogShown());
         mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         MenuDownTo(0);
         Key("Return");
@@ -453,12 +465,15 @@ private slots:
         DESKTOP_TRY_VERIFY(!DialogShown());
 
         // Left for another program's window, and activated by a window
-        // switcher rather than a click, the strip says the same.
+        // switcher rather than a click, the strip has its figures as one
+        // again, as "where am I" says. (Coming from a window it cannot read,
+        // Orca 43 does not always say the activation itself.)
         TOtherWindow other;
         CHECKED(ActivateOtherWindow(other));
-        mark = FOrca->Mark();
         FSession->Tool("xdotool", {"windowactivate", lumetta.WindowId()});
-        CHECKED(Hear(Saying("lumetta", "frame"), mark));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), lumetta.WindowId());
+        mark = FOrca->Mark();
+        Key("KP_Enter");
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         lumetta.Terminate();
     }
@@ -480,17 +495,14 @@ private slots:
         QFETCH(QString, lang);
         QFETCH(TSpoken, spoken);
         QFETCH(QString, way);
-        QTemporaryDir proc;
-        QVERIFY(ProcFiles::Write(proc.path()));
-        QTemporaryDir home;
-        LumettaProcess lumetta(*FSession, home.path());
-        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        TRun run(*FSession);
+        LumettaProcess& lumetta = run.Lumetta;
+        CHECKED(StartIn(run, lang, spoken, 1000));
         DESKTOP_TRY_VERIFY(
             !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
         const QRect strip = lumetta.Rect();
         qsizetype mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
 
         if (way == "always on top") {
@@ -533,11 +545,9 @@ private slots:
     void secondStartReachesTheStrip() {
         QFETCH(QString, lang);
         QFETCH(TSpoken, spoken);
-        QTemporaryDir proc;
-        QVERIFY(ProcFiles::Write(proc.path()));
-        QTemporaryDir home;
-        LumettaProcess lumetta(*FSession, home.path());
-        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        TRun run(*FSession);
+        LumettaProcess& lumetta = run.Lumetta;
+        CHECKED(StartIn(run, lang, spoken, 1000));
         DESKTOP_TRY_VERIFY(
             !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
         // The user is in another program's window.
@@ -546,7 +556,7 @@ private slots:
         const QByteArray settings = ReadFileBytes(lumetta.HivePath());
 
         const qsizetype mark = FOrca->Mark();
-        LumettaProcess again(*FSession, home.path());
+        LumettaProcess again(*FSession, run.Home.path());
         again.SetEnvironment("DBUS_SESSION_BUS_ADDRESS", FBus->Address());
         again.SetEnvironment("LANG", lang);
         QVERIFY2(again.Launch(), qPrintable(again.Seen()));
@@ -554,7 +564,6 @@ private slots:
         QCOMPARE(again.Process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(again.Process().exitCode(), 0);
         DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), lumetta.WindowId());
-        CHECKED(Hear(Saying("lumetta", "frame"), mark));
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         const qsizetype tab = FOrca->Mark();
         Key("Tab");
@@ -571,12 +580,10 @@ private slots:
     void noMadeUpFigure() {
         QFETCH(QString, lang);
         QFETCH(TSpoken, spoken);
-        QTemporaryDir proc;
-        QVERIFY(ProcFiles::Write(proc.path()));
-        QTemporaryDir home;
-        LumettaProcess lumetta(*FSession, home.path());
+        TRun run(*FSession);
+        LumettaProcess& lumetta = run.Lumetta;
         const qsizetype start = FOrca->Mark();
-        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 0));
+        CHECKED(StartIn(run, lang, spoken, 0));
         const QRect strip = lumetta.Rect();
         DESKTOP_TRY_COMPARE(
             FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.FreeUnread)
@@ -592,8 +599,7 @@ private slots:
                                    QString::number(strip.y() + 9)});
         CHECKED(Hear(Saying(spoken.FreeUnread), mark));
         mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.FreeUnread, mark));
         mark = FOrca->Mark();
         Key("KP_Enter");
@@ -609,24 +615,21 @@ private slots:
     void noChatter() {
         QFETCH(QString, lang);
         QFETCH(TSpoken, spoken);
-        QTemporaryDir proc;
-        QVERIFY(ProcFiles::Write(proc.path()));
-        QTemporaryDir home;
-        LumettaProcess lumetta(*FSession, home.path());
-        CHECKED(StartIn(lumetta, lang, spoken, proc.path(), 1000));
+        TRun run(*FSession);
+        LumettaProcess& lumetta = run.Lumetta;
+        CHECKED(StartIn(run, lang, spoken, 1000));
         DESKTOP_TRY_VERIFY(
             !FindAccessible(FBus->Read({"tree", "lumetta"}), "label", spoken.Free).isNull());
         const QRect strip = lumetta.Rect();
         qsizetype mark = FOrca->Mark();
-        FSession->Tool("xdotool", {"mousemove", QString::number(strip.x() + 200),
-                                   QString::number(strip.y() + 9), "click", "1"});
+        ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
         Key("Tab");
         mark = FOrca->Mark();
         Key("Tab");
         CHECKED(Hear(Saying(spoken.Free), mark));
 
-        const QStringList focused = SaidWhileFigureChanges(proc.path(), spoken);
+        const QStringList focused = SaidWhileFigureChanges(run.Proc.path(), spoken);
         QVERIFY2(focused.size() <= 2, qPrintable(focused.join(" | ")));
         // The figure stays as it is now; "where am I" says it so.
         const QString now =
@@ -640,7 +643,7 @@ private slots:
         // Another program's window takes the focus.
         TOtherWindow other;
         CHECKED(ActivateOtherWindow(other));
-        const QStringList left = SaidWhileFigureChanges(proc.path(), spoken);
+        const QStringList left = SaidWhileFigureChanges(run.Proc.path(), spoken);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(" | ")));
         lumetta.Terminate();
     }

@@ -899,7 +899,7 @@ QStringList X11Session::VisibleWindowsOfPid(qint64 pid) const {
         .split('\n', Qt::SkipEmptyParts);
 }
 
-bool X11Session::RequestClose(const QStringList& windowIds) const {
+bool X11Session::RequestClose(const QStringList& windowIds, TCloseRoute route) const {
     const Connection connection = Connect(FDisplay, FXAuthority);
     if (xcb_connection_has_error(connection.get())) {
         return false;
@@ -926,7 +926,8 @@ bool X11Session::RequestClose(const QStringList& windowIds) const {
         message.response_type = XCB_CLIENT_MESSAGE;
         message.format = 32;
         message.window = id.toUInt(nullptr, 0);
-        if (FDesktop == QLatin1String("weston") || FDesktop == QLatin1String("sway")) {
+        if (route == TCloseRoute::Direct || FDesktop == QLatin1String("weston") ||
+            FDesktop == QLatin1String("sway")) {
             // Weston's and sway's window managers take no _NET_CLOSE_WINDOW;
             // a close button (sway's kill) sends the window the request that
             // any manager sends.

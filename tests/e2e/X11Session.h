@@ -135,7 +135,11 @@ public:
     // Asks the window manager to close these windows, as its close button
     // would, with all the requests sent at once so that the programs get them
     // at the same moment. False when the server could not be reached.
-    bool RequestClose(const QStringList& windowIds) const;
+    // TCloseRoute::Direct sends each window the request that any manager
+    // sends (WM_DELETE_WINDOW) straight away: it is then in the program's
+    // queue before any input the test makes after this call.
+    enum class TCloseRoute { Manager, Direct };
+    bool RequestClose(const QStringList& windowIds, TCloseRoute route = TCloseRoute::Manager) const;
 
 private:
     bool StartOn(int displayNumber);

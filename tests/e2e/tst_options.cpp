@@ -281,6 +281,38 @@ private slots:
         QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
     }
 
+    // A close request that comes while a box blocks the window is carried
+    // out once the box is answered: the strip's ends the program as its
+    // close does, saving the settings; the dialog's hides the dialog.
+    void closeRequestUnderABoxIsCarriedOutAfterIt_data() {
+        QTest::addColumn<bool>("strip");
+        QTest::newRow("the strip") << true;
+        QTest::newRow("the dialog") << false;
+    }
+    void closeRequestUnderABoxIsCarriedOutAfterIt() {
+        QFETCH(bool, strip);
+        CHECKED(StartLumetta());
+        CHECKED(OpenOptions());
+        Retype("abc");
+        Keys({"Return"});
+        const QString box = FLumetta->WaitForWindow(BoxCaption);
+        QVERIFY2(!box.isEmpty(), qPrintable("no message box came up: " + FLumetta->Seen()));
+        DESKTOP_TRY_COMPARE(FSession->ActiveWindow(), box);
+        QVERIFY(FSession->RequestClose({strip ? FLumetta->WindowId() : FDialog},
+                                       X11Session::TCloseRoute::Direct));
+        Keys({"Return"});
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(box));
+
+        if (strip) {
+            CHECKED(ExpectExitCodeZero(*FLumetta));
+            QVERIFY(ReadFileBytes(FLumetta->HivePath()).contains("\"Interval\"=dword:000003e8\n"));
+            return;
+        }
+        DESKTOP_TRY_VERIFY(!FSession->WindowShown(FDialog));
+        QVERIFY(FSession->WindowShown(FLumetta->WindowId()));
+        CHECKED(CloseThroughMenu());
+    }
+
     // The interval 0 stops the sampling until another one is applied: the
     // free memory, rewritten in the /proc fixture meanwhile, shows only then.
     void zeroStopsTheSampling() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "forms/Application.h"
 
+#include "forms/CloseRequest.h"
 #include "forms/MessageBox.h"
 #include "forms/SessionEnd.h"
 #include "forms/WindowSystem.h"
@@ -23,6 +24,7 @@ TApplication::TApplication()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     FSessionEndWatch = HaltOnSessionManagerEnd();
     FWindowLossWatch = EndOnWindowDestroyed();
+    FCloseRequestWatch = KeepBlockedCloseRequests();
 }
 
 TApplication::~TApplication() {

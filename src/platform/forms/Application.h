@@ -121,6 +121,8 @@ private:
     std::unique_ptr<QObject> FSessionEndWatch;
     // Ends it when another client destroys one of its windows.
     std::unique_ptr<QObject> FWindowLossWatch;
+    // Keeps a form's close request that came while a box blocked it.
+    std::unique_ptr<QObject> FCloseRequestWatch;
 };
 
 extern TApplication* Application;

@@ -556,6 +556,18 @@ void TForm::PopupAt(const QPoint& globalPos) {
 }
 
 bool TForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowBlocked) {
+        FBlocked = true;
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        FBlocked = false;
+        // Qt (6.4) unblocks the form while the box is still closing, inside the
+        // handler that showed it: the request is carried out once control
+        // is back in the loop, as one that came then would be.
+        if (FCloseRequested) {
+            QMetaObject::invokeMethod(
+                this, [this] { CarryOutCloseRequest(); }, Qt::QueuedConnection);
+        }
+    }
     switch (event->type()) {
     case QEvent::Hide:
         EndPointerDrag();
@@ -612,7 +624,22 @@ bool TForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void TForm::CarryOutCloseRequest() {
+    // A handler that shows another box at once blocks the form again: the
+    // request waits for that box too. A form hidden meanwhile has nothing
+    // left to close.
+    if (!FCloseRequested || FBlocked) {
+        return;
+    }
+    FCloseRequested = false;
+    if (isVisible()) {
+        close();
+    }
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
+    // Any close that comes is the one a request waited for.
+    FCloseRequested = false;
     // Close decides whether the window hides or the program ends; Qt must not
     // hide it on its own.
     Close();

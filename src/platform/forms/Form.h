@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/Types.h"
+#include "forms/CloseRequest.h"
 #include "forms/ControlEvents.h"
 #include "forms/ControlWindow.h"
 
@@ -40,7 +41,7 @@ using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
 // A top-level window. Its native window is made when it is first shown, from
 // the parameters that CreateParams gives, and made anew when the form style
 // changes. Left and Top are the outer top-left corner on the screen.
-class TForm : public QWidget, public TControlWindow {
+class TForm : public QWidget, public TControlWindow, public TCloseRequestTarget {
     Q_OBJECT
 
 public:
@@ -110,6 +111,11 @@ public:
     // own there; the window manager forgets this whenever Qt 6.4 maps the window
     // again.
     void UpdateTaskbarState();
+
+    // A close request that came while a modal window blocked the form is
+    // carried out, through the close path, once the form is unblocked.
+    bool BlockedByModalWindow() const override { return FBlocked; }
+    void CloseRequestedWhileBlocked() override { FCloseRequested = true; }
 
 protected:
     // The window's style; overrides call the inherited one first.
@@ -191,4 +197,9 @@ private:
     QPointer<QWidget> FFocusBefore;
     // A form made anew while it had the focus takes it again once shown.
     bool FActivateWhenShown = false;
+    // Whether a modal window blocks the form, as Qt tells it.
+    bool FBlocked = false;
+    // A close request that came meanwhile, not yet carried out.
+    bool FCloseRequested = false;
+    void CarryOutCloseRequest();
 };

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // TForm's activation: OnActivate runs when the form becomes the program's
 // active form, not when the focus comes back to it from a window that is no
-// form. Its parts deferred to the first show.
+// form. Its parts deferred to the first show. A close request that comes
+// while a modal window blocks it.
 
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "support/ScopedApplication.h"
 
+#include <QDialog>
 #include <QtTest>
 #include <optional>
 
@@ -119,6 +121,57 @@ private slots:
         QCOMPARE(form.Made, 1);
         QCOMPARE(form.Part, part);
         QVERIFY(part->isVisible());
+    }
+
+    // A close request that came while a box blocked the form is carried out
+    // through the close path once no box blocks it, after the box's own
+    // handling; a form hidden meanwhile has nothing left to close.
+    void closeRequestUnderABoxWaitsForTheBox_data() {
+        QTest::addColumn<bool>("secondBox");
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("the box answered") << false << false << 1;
+        QTest::newRow("another box at once") << true << false << 1;
+        QTest::newRow("the form hidden meanwhile") << false << true << 0;
+    }
+    void closeRequestUnderABoxWaitsForTheBox() {
+        QFETCH(bool, secondBox);
+        QFETCH(bool, hiddenMeanwhile);
+        QFETCH(int, closes);
+        TForm form;
+        int closed = 0;
+        form.OnClose = [&](QObject*, TCloseAction&) { ++closed; };
+        Activate(&form);
+        QVERIFY(!form.BlockedByModalWindow());
+        auto box = std::make_unique<QDialog>();
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+        QVERIFY(form.BlockedByModalWindow());
+        form.CloseRequestedWhileBlocked();
+        if (hiddenMeanwhile) {
+            form.hide();
+        }
+        box->hide();
+        if (secondBox) {
+            // Shown by the handler that showed the first, before the loop
+            // comes back.
+            box = std::make_unique<QDialog>();
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
+            QCoreApplication::sendPostedEvents();
+            QCOMPARE(closed, 0);
+            QVERIFY(form.isVisible());
+            box->hide();
+        }
+        QCOMPARE(closed, 0);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(closed, closes);
+        QVERIFY(!form.isVisible());
+        // Carried out once.
+        Activate(&form);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(closed, closes);
+        QVERIFY(form.isVisible());
     }
 };
 

@@ -2,15 +2,14 @@
 #include "forms/SessionEnd.h"
 
 #include "core/HaltOnShutdown.h"
+#include "forms/linux/XcbEventWatch.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
 // The program itself never quits Qt's way (it ends its loop with an exit
@@ -38,25 +37,14 @@ constexpr int LostDisplayExitCode = 1;
 // the widget's own id was seen to still name the old one when the server
 // told of it): by then Qt's window holds its new native window, so a window
 // that one of Qt's windows still holds was destroyed by someone else.
-class TWindowLossWatch : public QObject, public QAbstractNativeEventFilter {
+class TWindowLossWatch : public TXcbEventWatch {
 public:
-    TWindowLossWatch() { QCoreApplication::instance()->installNativeEventFilter(this); }
-    ~TWindowLossWatch() override {
-        if (QCoreApplication::instance()) {
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-        }
-    }
+    TWindowLossWatch() : TXcbEventWatch(XCB_DESTROY_NOTIFY) {}
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t") {
-            return false;
-        }
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) {
-            return false;
-        }
+protected:
+    void Seen(const xcb_generic_event_t& event) override {
         const xcb_window_t window =
-            reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            reinterpret_cast<const xcb_destroy_notify_event_t*>(&event)->window;
         for (QWindow* mine : QGuiApplication::topLevelWindows()) {
             // Only a window whose native window is made: asking any other
             // for its id would make one.
@@ -73,7 +61,6 @@ public:
                 ::_exit(LostDisplayExitCode);
             }
         }
-        return false;
     }
 };
 } // namespace

@@ -12,7 +12,9 @@
 #include "core/Exception.h"
 #include "registry/HiveText.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -83,29 +85,43 @@ private slots:
         QCOMPARE(TextAt(place), text);
     }
 
-    // The file chooser's filters; its title and buttons are Qt's own.
-    void fileChooserFilters_data() {
+    // The file chooser's filters are the program's; its caption, labels and
+    // buttons are Qt's own, in the same language through Qt's translation.
+    void fileChooserTexts_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("filters");
-        QTest::newRow("ja") << "ja" << QStringList{"bitmap (*.bmp)", "all files (*)"};
-        QTest::newRow("en") << "en" << QStringList{"Bitmap files (*.bmp)", "All files (*)"};
+        QTest::addColumn<QStringList>("qtTexts");
+        QTest::newRow("ja") << "ja" << QStringList{"bitmap (*.bmp)", "all files (*)"}
+                            << QStringList{"開く", "開く(&O)", "キャンセル", "ファイルの種類:"};
+        QTest::newRow("en") << "en" << QStringList{"Bitmap files (*.bmp)", "All files (*)"}
+                            << QStringList{"Open", "&Open", "Cancel", "Files of type:"};
     }
-    void fileChooserFilters() {
+    void fileChooserTexts() {
         QFETCH(QString, language);
         QFETCH(QStringList, filters);
+        QFETCH(QStringList, qtTexts);
         TProgramFixture program;
         program.SetLanguage(language);
         QVERIFY(program.Start());
         FOption->Show();
         QVERIFY(QTest::qWaitForWindowActive(FOption));
         QStringList offered;
+        QStringList shown;
         QTimer::singleShot(0, FOption, [&] {
             QTRY_VERIFY(FOption->OpenDialog1 && FOption->OpenDialog1->isVisible());
-            offered = FOption->OpenDialog1->nameFilters();
-            FOption->OpenDialog1->reject();
+            QFileDialog* chooser = FOption->OpenDialog1;
+            offered = chooser->nameFilters();
+            const auto* buttons = chooser->findChild<QDialogButtonBox*>();
+            const auto* typeLabel = chooser->findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+            if (buttons && typeLabel) {
+                shown << chooser->windowTitle() << buttons->button(QDialogButtonBox::Open)->text()
+                      << buttons->button(QDialogButtonBox::Cancel)->text() << typeLabel->text();
+            }
+            chooser->reject();
         });
         FOption->BRef->click();
         QCOMPARE(offered, filters);
+        QCOMPARE(shown, qtTexts);
     }
 
     // Each of the platform's errors, with its placeholder filled in.

@@ -15,6 +15,10 @@
 enum class TStripMenu { Options, OnTop, Close };
 inline constexpr int StripMenuItems = 3;
 
+// Qt's own caption of the file chooser in the language the harness starts
+// the program in: Qt's Japanese translation gives "Open" as "開く".
+inline const QString ChooserCaption = QStringLiteral("開く");
+
 // The real lumetta binary on an X11Session, with a HOME of its own and,
 // optionally, in a private mount namespace: captured /proc/stat and
 // /proc/meminfo bind-mounted over the real ones, and folders made read-only.

@@ -859,11 +859,18 @@ QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
             // xdotool matches without regard to case ("lumetta" is the strip,
             // "Lumetta" an error box) and takes POSIX patterns, in which an
             // escaped blank matches nothing; so the pattern lets any character
-            // stand for a sign, and each candidate's name is checked.
-            QString pattern = name;
-            for (QChar& c : pattern) {
-                if (!c.isLetterOrNumber()) {
-                    c = QLatin1Char('.');
+            // stand for a sign, and each candidate's name is checked. Its
+            // search reads WM_NAME, which Qt (6.4) writes in the program's
+            // locale, not necessarily installed (ja_JP.UTF-8 on a bare
+            // system): a character beyond ASCII may come out there as other
+            // bytes, or as several, so it stands for any run of them; the name
+            // checked is the UTF-8 one.
+            QString pattern;
+            for (const QChar c : name) {
+                if (c.unicode() > 0x7f) {
+                    pattern += QLatin1String(".+");
+                } else {
+                    pattern += c.isLetterOrNumber() ? c : QLatin1Char('.');
                 }
             }
             // Shown by the server's own word: xdotool's --onlyvisible missed
@@ -885,13 +892,13 @@ QString X11Session::FindWindow(const QString& name, int timeoutMs) const {
 }
 
 QString X11Session::WindowName(const QString& windowId) const {
-    // WM_NAME(UTF8_STRING) = "name"
-    const QString line = Property(windowId, "WM_NAME");
-    const qsizetype quote = line.indexOf(QLatin1String(" = \""));
-    if (quote < 0 || !line.endsWith('"')) {
-        return {};
+    // As UTF-8, where xprop would escape every character beyond ASCII; one
+    // line, ended by a line feed.
+    QString name = Tool("xdotool", {"getwindowname", windowId});
+    if (name.endsWith('\n')) {
+        name.chop(1);
     }
-    return line.mid(quote + 4).chopped(1);
+    return name;
 }
 
 QStringList X11Session::VisibleWindowsOfPid(qint64 pid) const {

@@ -110,7 +110,8 @@ public:
     QString Property(const QString& windowId, const QString& name) const;
     // The clipboard's text; empty when nobody offers one.
     QString ClipboardText() const;
-    // The window's title (WM_NAME) as it is, letter case included.
+    // The window's title (_NET_WM_NAME, else WM_NAME) as it is, letter case
+    // included.
     QString WindowName(const QString& windowId) const;
 
     // Switches a resizable screen to one of its sizes, 1024x768 (the size

@@ -23,8 +23,6 @@ namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
-// Qt's own caption of the file chooser.
-const QString ChooserCaption = QStringLiteral("Open");
 const QRgb Blue = qRgb(0, 0, 255);
 const QRgb Red = qRgb(255, 0, 0);
 

@@ -17,8 +17,6 @@ namespace {
 
 const QList<int> IconSizes = {16, 22, 24, 32, 48, 64, 128};
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
-// Qt's own caption of the file chooser.
-const QString ChooserCaption = QStringLiteral("Open");
 
 // A key's value in a desktop entry file, or empty.
 QString DesktopValue(const QString& entry, const QString& key) {

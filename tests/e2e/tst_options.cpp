@@ -26,8 +26,6 @@ namespace {
 const QString DialogCaption = QStringLiteral("lumetta ver 2.0");
 // The caption of the program's message boxes, the application title.
 const QString BoxCaption = QStringLiteral("Lumetta");
-// Qt's own caption of the file chooser.
-const QString ChooserCaption = QStringLiteral("Open");
 
 // A hive with the strip at (320, 320), sampling every second, on top, and
 // the two skin settings.

@@ -54,12 +54,13 @@ TTranslations::TTranslations(const QString& folder, const QString& name,
                              const QStringList& uiLanguages, QLocale::Language sourceLanguage,
                              const QString& fallback)
     : FLanguage(LoadTranslation(FProgram, folder, name, uiLanguages, sourceLanguage, fallback)) {
-    if (FLanguage == QLocale::languageToCode(sourceLanguage)) {
-        return;
+    if (FLanguage != QLocale::languageToCode(sourceLanguage)) {
+        QCoreApplication::installTranslator(&FProgram);
     }
-    QCoreApplication::installTranslator(&FProgram);
-    // Qt's own texts are in English already; a system without Qt's
-    // translation for the language shows them so.
+    // Qt's own texts (the file chooser, an edit's context menu) are written
+    // in English, whatever the program's source language: they are
+    // translated for the source language too. A system without Qt's
+    // translation for the language shows them in English.
     if (FQt.load(QLocale(FLanguage), QStringLiteral("qtbase"), Separator,
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath), Suffix)) {
         QCoreApplication::installTranslator(&FQt);

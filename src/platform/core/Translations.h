@@ -35,7 +35,8 @@ QString LoadTranslation(QTranslator& translator, const QString& folder, const QS
 // The program's translation into the language chosen as LoadTranslation
 // chooses it, and Qt's own (its standard buttons, the file chooser),
 // installed into the running application while this lives. The source
-// language needs none: nothing is installed for it.
+// language needs no translation of the program's texts, but Qt's own are
+// English and take theirs all the same.
 class TTranslations {
 public:
     TTranslations(const QString& folder, const QString& name, const QStringList& uiLanguages,

@@ -97,7 +97,7 @@ private slots:
     }
 
     // The program's texts and Qt's own follow the installed language while it
-    // is installed; the source language installs nothing.
+    // is installed; the source language installs Qt's alone.
     void installedWhileItLives() {
         QCOMPARE(Close(), QStringLiteral("閉じる"));
         QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
@@ -112,9 +112,11 @@ private slots:
         QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
         {
             const TTranslations japanese(ProbeFolder, "probe", {"ja"}, QLocale::Japanese, "de");
+            QCOMPARE(japanese.Language(), QStringLiteral("ja"));
             QCOMPARE(Close(), QStringLiteral("閉じる"));
-            QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
+            QCOMPARE(QtCancel(), QStringLiteral("キャンセル"));
         }
+        QCOMPARE(QtCancel(), QStringLiteral("Cancel"));
     }
 
     // The translation taken when the user's languages have none is part of

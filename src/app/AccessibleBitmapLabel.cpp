@@ -26,7 +26,7 @@ QString SpokenName(const TBitmapLabel* label, const QString& shown) {
 }
 
 TAccessibleBitmapLabel::TAccessibleBitmapLabel(TBitmapLabel* label)
-    : QAccessibleWidget(label, QAccessible::StaticText) {}
+    : TAccessibleWidget(label, QAccessible::StaticText) {}
 
 TBitmapLabel* TAccessibleBitmapLabel::Label() const {
     return static_cast<TBitmapLabel*>(widget());
@@ -48,7 +48,7 @@ void* TAccessibleBitmapLabel::interface_cast(QAccessible::InterfaceType type) {
     case QAccessible::ValueInterface:
         return static_cast<QAccessibleValueInterface*>(this);
     default:
-        return QAccessibleWidget::interface_cast(type);
+        return TAccessibleWidget::interface_cast(type);
     }
 }
 
@@ -56,10 +56,10 @@ QAccessibleInterface* TAccessibleBitmapLabel::parent() const {
     if (TFigureBar* bar = FigureBarOf(Label())) {
         return QAccessible::queryAccessibleInterface(bar);
     }
-    return QAccessibleWidget::parent();
+    return TAccessibleWidget::parent();
 }
 
-QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {
+QString TAccessibleBitmapLabel::Text(QAccessible::Text t) const {
     switch (t) {
     case QAccessible::Name:
         if (!HasReading()) {
@@ -77,7 +77,7 @@ QString TAccessibleBitmapLabel::text(QAccessible::Text t) const {
         // would be read twice.
         return {};
     default:
-        return QAccessibleWidget::text(t);
+        return TAccessibleWidget::Text(t);
     }
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAccessibleWidget>
+#include "forms/AccessibleWidget.h"
+
 #include <QString>
 
 class TBitmapLabel;
@@ -16,7 +17,7 @@ class TBitmapLabel;
 // reading yet shows the digits it was designed with: it is named by its hint
 // and words that say so, its value is those words, and it has no text. The
 // label paints its figures itself, so Qt knows nothing of them without this.
-class TAccessibleBitmapLabel : public QAccessibleWidget,
+class TAccessibleBitmapLabel : public TAccessibleWidget,
                                public QAccessibleTextInterface,
                                public QAccessibleValueInterface {
 public:
@@ -25,7 +26,7 @@ public:
     void* interface_cast(QAccessible::InterfaceType type) override;
     // A figure is found in the strip's figure bar where one holds it.
     QAccessibleInterface* parent() const override;
-    QString text(QAccessible::Text t) const override;
+    using TAccessibleWidget::text;
 
     // The text interface: read-only, without a caret or a selection.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -48,6 +49,9 @@ public:
     QVariant maximumValue() const override { return {}; }
     QVariant minimumValue() const override { return {}; }
     QVariant minimumStepSize() const override { return {}; }
+
+protected:
+    QString Text(QAccessible::Text t) const override;
 
 private:
     TBitmapLabel* Label() const;

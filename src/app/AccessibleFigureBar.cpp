@@ -14,7 +14,7 @@ QAccessibleInterface* FigureBarFactory(const QString& className, QObject* object
 } // namespace
 
 TAccessibleFigureBar::TAccessibleFigureBar(TFigureBar* bar)
-    : QAccessibleWidget(bar, QAccessible::StatusBar) {}
+    : TAccessibleWidget(bar, QAccessible::StatusBar) {}
 
 TFigureBar* TAccessibleFigureBar::Bar() const {
     return static_cast<TFigureBar*>(widget());

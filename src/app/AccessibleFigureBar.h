@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAccessibleWidget>
+#include "forms/AccessibleWidget.h"
 
 class TFigureBar;
 
@@ -10,7 +10,7 @@ class TFigureBar;
 // reads a focused status bar with all that it holds (Orca does, and reads it
 // again on "where am I" and on its "read the status bar" command), which is
 // what the strip is to a person: the figures at a glance.
-class TAccessibleFigureBar : public QAccessibleWidget {
+class TAccessibleFigureBar : public TAccessibleWidget {
 public:
     explicit TAccessibleFigureBar(TFigureBar* bar);
 

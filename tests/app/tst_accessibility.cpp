@@ -14,6 +14,10 @@
 #include "forms/Application.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 class TestAccessibility : public QObject {
@@ -106,7 +110,9 @@ private slots:
 
     // A figure reads as the characters its glyphs show: the caption's
     // characters that the glyph strip has; it is named by its hint, that
-    // figure and its unit, and by its hint alone while it shows none.
+    // figure and its unit, and by its hint alone while it shows none. The
+    // names are said in their usual width ("ＣＰＵ" as "CPU", "％" as "%"),
+    // while the hint shows as written.
     void figures_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("label");
@@ -117,7 +123,7 @@ private slots:
         QTest::newRow("usage") << "ja"
                                << "BLRIREzura"
                                << "25"
-                               << "ＣＰＵ使用率 25 ％"
+                               << "CPU使用率 25 %"
                                << "25" << QVariant(25LL);
         QTest::newRow("free pages") << "ja"
                                     << "BLFreePhysical"
@@ -137,12 +143,12 @@ private slots:
         QTest::newRow("a failure text shows nothing") << "ja"
                                                       << "BLRIREzura"
                                                       << "cannot read"
-                                                      << "ＣＰＵ使用率"
+                                                      << "CPU使用率"
                                                       << "" << QVariant();
         QTest::newRow("characters without a glyph are left out") << "ja"
                                                                  << "BLRIREzura"
                                                                  << "-5"
-                                                                 << "ＣＰＵ使用率 5 ％"
+                                                                 << "CPU使用率 5 %"
                                                                  << "5" << QVariant(5LL);
     }
     void figures() {
@@ -170,6 +176,9 @@ private slots:
         QCOMPARE(element->text(QAccessible::Name), name);
         QCOMPARE(element->text(QAccessible::Value), shown);
         QCOMPARE(element->text(QAccessible::Description), QString());
+        if (language == "ja") {
+            QCOMPARE(FMain->BLRIREzura->Hint(), QStringLiteral("ＣＰＵ使用率"));
+        }
         QAccessibleTextInterface* text = element->textInterface();
         QVERIFY(text);
         QCOMPARE(text->characterCount(), int(shown.size()));
@@ -207,7 +216,7 @@ private slots:
                                  << "Free physical memory, no reading yet"
                                  << "no reading yet" << QVariant();
         QTest::newRow("usage read at start") << "ja" << proc << 0 << "BLRIREzura"
-                                             << "ＣＰＵ使用率 25 ％"
+                                             << "CPU使用率 25 %"
                                              << "25" << QVariant(25LL);
         QTest::newRow("memory after the first tick") << "ja" << proc << 1 << "BLFreePhysical"
                                                      << "空き物理メモリー 1,048,576 ページ"
@@ -295,6 +304,83 @@ private slots:
         QVERIFY(!menu->child(1)->state().checked);
     }
 
+    // The context-menu key and Shift+F10 open the strip's menu at its first
+    // command, which Qt 6.4 then tells a screen reader has the focus, so
+    // that it says it at once; the mouse opens it at none. The key comes as
+    // the context menu request that Qt's X11 platform makes of it.
+    void menuKeysOpenTheMenuAtItsFirstCommand_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("atFirst");
+        QTest::newRow("context-menu key") << "Menu" << true;
+        QTest::newRow("Shift+F10") << "Shift+F10" << true;
+        QTest::newRow("right button") << "mouse" << false;
+    }
+    void menuKeysOpenTheMenuAtItsFirstCommand() {
+        QFETCH(QString, how);
+        QFETCH(bool, atFirst);
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FMain->Timer1->SetEnabled(false);
+        FMain->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FMain));
+        QTRY_VERIFY(FMain->focusWidget());
+        QMenu* menu = FMain->PopupMenu1;
+        if (how == "Menu") {
+            QWidget* focus = FMain->focusWidget();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                      focus->mapToGlobal(QPoint(0, 0)));
+            QCoreApplication::sendEvent(focus, &request);
+        } else if (how == "Shift+F10") {
+            QTest::keyClick(FMain->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QTest::mouseClick(FMain, Qt::RightButton, {}, QPoint(200, 9));
+        }
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->activeAction(), atFirst ? menu->actions().first() : nullptr);
+        menu->close();
+    }
+
+    // Tab out of an edit whose text the Tab into it selected: the focus is
+    // on the next control, and told, before the edit lets its selection go,
+    // so that a screen reader does not say "text unselected" of the edit
+    // the user leaves. Until a screen reader asks of the edit, it is as Qt
+    // makes it.
+    void leavingAnEditLetsItsSelectionGoAfterTheFocus_data() {
+        QTest::addColumn<bool>("interval");
+        QTest::newRow("interval") << true;
+        QTest::newRow("skin file") << false;
+    }
+    void leavingAnEditLetsItsSelectionGoAfterTheFocus() {
+        QFETCH(bool, interval);
+        // Qt 6.4 tells the application of the focus change once the next
+        // control has it, and a screen reader right after. Kept beyond the
+        // program, whose end moves the focus too.
+        QStringList order;
+        TProgramFixture program;
+        QVERIFY(program.Start());
+        FOption->Show();
+        QVERIFY(QTest::qWaitForWindowActive(FOption));
+        QLineEdit* edit = interval ? FOption->Edit1 : FOption->ESkin->Control();
+        QVERIFY(QAccessible::queryAccessibleInterface(edit));
+        FOption->Button1->setFocus(Qt::OtherFocusReason);
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY(!edit->text().isEmpty());
+        QCOMPARE(edit->selectedText(), edit->text());
+        connect(qApp, &QApplication::focusChanged, edit, [&] { order << "focus changed"; });
+        connect(edit, &QLineEdit::selectionChanged, edit, [&] {
+            if (!edit->hasSelectedText()) {
+                order << "unselected";
+            }
+        });
+
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QWidget* next = FOption->focusWidget();
+        QVERIFY(next && next != edit);
+        QTRY_VERIFY(!edit->hasSelectedText());
+        QCOMPARE(order, QStringList({"focus changed", "unselected"}));
+    }
+
     // Each edit is named by the caption that stands for it.
     void dialogNamesItsEdits() {
         TProgramFixture program;
@@ -306,7 +392,9 @@ private slots:
         QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("lumetta ver 2.0"));
         QAccessibleInterface* interval = QAccessible::queryAccessibleInterface(FOption->Edit1);
         QCOMPARE(interval->text(QAccessible::Name), QStringLiteral("監視周期"));
-        QCOMPARE(interval->text(QAccessible::Description), QStringLiteral("ｍｓ"));
+        // Said in their usual width, shown as written.
+        QCOMPARE(interval->text(QAccessible::Description), QStringLiteral("ms"));
+        QCOMPARE(FOption->Label2->text(), QStringLiteral("ｍｓ"));
         QAccessibleInterface* skin =
             QAccessible::queryAccessibleInterface(FOption->ESkin->Control());
         QCOMPARE(skin->text(QAccessible::Name), QStringLiteral("皮ファイル名の設定"));

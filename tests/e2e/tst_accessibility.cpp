@@ -28,7 +28,8 @@ struct TTexts {
     QString Free;
     QStringList Menu;
 };
-const TTexts Japanese{"ＣＰＵ使用率", "空き物理メモリー", {"オプション", "常に表示する", "閉じる"}};
+// The names as a screen reader is given them: in their usual width.
+const TTexts Japanese{"CPU使用率", "空き物理メモリー", {"オプション", "常に表示する", "閉じる"}};
 const TTexts English{"CPU usage", "Free physical memory", {"Options", "Always on top", "Close"}};
 
 // Locale settings: environment variables and their values.
@@ -126,7 +127,7 @@ private slots:
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("usageName");
         QTest::addColumn<QString>("freeName");
-        QTest::newRow("Japanese") << "ja_JP.UTF-8" << Japanese.Usage + " 25 ％"
+        QTest::newRow("Japanese") << "ja_JP.UTF-8" << Japanese.Usage + " 25 %"
                                   << Japanese.Free + " 1,048,576 ページ";
         QTest::newRow("English") << "en_US.UTF-8" << English.Usage + " 25 %"
                                  << English.Free + " 1,048,576 pages";

@@ -48,15 +48,15 @@ struct TSpoken {
     QString FreeUnread;  // the memory figure before its first reading
     QString FreeName;    // the memory figure's name, whatever it shows
 };
-const TSpoken Japanese{"ＣＰＵ使用率 25 ％",
+const TSpoken Japanese{"CPU使用率 25 %",
                        "空き物理メモリー 1,048,576 ページ",
                        "空き物理メモリー 1,049,600 ページ",
-                       "ＣＰＵ使用率 50 ％",
+                       "CPU使用率 50 %",
                        "オプション",
                        "常に表示する",
                        "監視周期",
                        "変更",
-                       "ＣＰＵ使用率 読み取り前",
+                       "CPU使用率 読み取り前",
                        "空き物理メモリー 読み取り前",
                        "空き物理メモリー"};
 const TSpoken English{"CPU usage 25 %",
@@ -173,11 +173,11 @@ class TestOrca : public QObject {
         }
     }
 
-    // Opens the strip's menu with the context-menu key and goes down to the
-    // item at index, as a person does.
+    // Opens the strip's menu with the context-menu key, which opens it at
+    // its first item, and goes down to the item at index, as a person does.
     void MenuDownTo(int index) const {
         Key("Menu");
-        for (int i = 0; i <= index; ++i) {
+        for (int i = 0; i < index; ++i) {
             Key("Down");
         }
     }
@@ -406,9 +406,10 @@ private slots:
         Key("Tab");
         CHECKED(Hear(Saying(spoken.Usage), mark));
 
-        // The menu by keyboard: its items and the check state.
+        // The menu by keyboard: the context-menu key opens it at its first
+        // item, said at once; then the check state.
         mark = FOrca->Mark();
-        MenuDownTo(0);
+        Key("Menu");
         CHECKED(Hear(Saying(spoken.Options), mark));
         mark = FOrca->Mark();
         Key("Down");
@@ -424,6 +425,9 @@ private slots:
         mark = FOrca->Mark();
         Key("Tab");
         CHECKED(Hear(Saying(spoken.Apply, "push button"), mark));
+        // Left, the edit lets its selection go without a word.
+        QVERIFY2(!FOrca->SaidSince(mark).contains("unselected", Qt::CaseInsensitive),
+                 qPrintable(FOrca->SaidSince(mark)));
         // Back to the interval: its text, selected, said as it shows.
         mark = FOrca->Mark();
         Key("shift+Tab");
@@ -438,7 +442,10 @@ private slots:
         mark = FOrca->Mark();
         ClickStrip(strip);
         CHECKED(HearFigures(spoken.Usage, spoken.Free, mark));
-        MenuDownTo(0);
+        // Shift+F10 opens the menu as the context-menu key does.
+        mark = FOrca->Mark();
+        Key("shift+F10");
+        CHECKED(Hear(Saying(spoken.Options), mark));
         Key("Return");
         CHECKED(Hear(Saying(spoken.Interval, "text"), mark));
 

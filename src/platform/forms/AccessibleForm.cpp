@@ -4,7 +4,7 @@
 #include "forms/Form.h"
 #include "forms/Image.h"
 
-#include <QAccessibleWidget>
+#include "forms/AccessibleWidget.h"
 
 namespace {
 // Whether a screen reader is offered a control of a form. A hidden control
@@ -32,9 +32,9 @@ bool FoundHere(QWidget* control, const QWidget* form) {
 
 // A form presented as a window, named by its caption, with the controls a
 // screen reader is offered as its children, in their creation order.
-class TAccessibleForm : public QAccessibleWidget {
+class TAccessibleForm : public TAccessibleWidget {
 public:
-    explicit TAccessibleForm(TForm* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    explicit TAccessibleForm(TForm* form) : TAccessibleWidget(form, QAccessible::Window) {}
 
     int childCount() const override { return static_cast<int>(Children().size()); }
 

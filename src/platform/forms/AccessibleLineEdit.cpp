@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "forms/AccessibleLineEdit.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 QAccessibleInterface* LineEditFactory(const QString& className, QObject* object) {
@@ -11,6 +14,46 @@ QAccessibleInterface* LineEditFactory(const QString& className, QObject* object)
     }
     return nullptr;
 }
+
+// Lets an edit's selection go only once the focus has moved on. Qt 6.4's
+// line edit drops its selection as it loses the focus, before the next
+// control takes it, and tells so: a screen reader then says "text
+// unselected" of the edit the user is leaving (Orca 43 does, after every Tab
+// out of an edit that the Tab into it had selected whole). The edit keeps
+// its selection through the focus change, as it does when its window is
+// left, and drops it right after, which a screen reader then hears of an
+// edit it no longer follows.
+class TSelectionAfterFocus : public QObject {
+public:
+    static TSelectionAfterFocus* Instance() {
+        static TSelectionAfterFocus filter;
+        return &filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusOut) {
+            return false;
+        }
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!edit || !edit->hasSelectedText() || reason == Qt::ActiveWindowFocusReason ||
+            reason == Qt::PopupFocusReason) {
+            return false;
+        }
+        QFocusEvent keeping(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(edit, &keeping);
+        QMetaObject::invokeMethod(
+            edit,
+            [edit = QPointer<QLineEdit>(edit)] {
+                if (edit && !edit->hasFocus()) {
+                    edit->deselect();
+                }
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+};
 
 // Boundaries that take in the whole of a text of one line.
 bool WholeLine(QAccessible::TextBoundaryType boundaryType) {
@@ -21,7 +64,11 @@ bool WholeLine(QAccessible::TextBoundaryType boundaryType) {
 } // namespace
 
 TAccessibleLineEdit::TAccessibleLineEdit(QLineEdit* edit)
-    : QAccessibleWidget(edit, QAccessible::EditableText) {}
+    : TAccessibleWidget(edit, QAccessible::EditableText) {
+    // Made the first time a screen reader asks of the edit: without one,
+    // the edit is left as Qt makes it.
+    edit->installEventFilter(TSelectionAfterFocus::Instance());
+}
 
 QLineEdit* TAccessibleLineEdit::Edit() const {
     return static_cast<QLineEdit*>(widget());
@@ -35,11 +82,11 @@ void* TAccessibleLineEdit::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) {
         return static_cast<QAccessibleTextInterface*>(this);
     }
-    return QAccessibleWidget::interface_cast(type);
+    return TAccessibleWidget::interface_cast(type);
 }
 
 QAccessible::State TAccessibleLineEdit::state() const {
-    QAccessible::State state = QAccessibleWidget::state();
+    QAccessible::State state = TAccessibleWidget::state();
     state.editable = !Edit()->isReadOnly();
     state.readOnly = Edit()->isReadOnly();
     state.selectableText = true;
@@ -47,11 +94,11 @@ QAccessible::State TAccessibleLineEdit::state() const {
     return state;
 }
 
-QString TAccessibleLineEdit::text(QAccessible::Text t) const {
+QString TAccessibleLineEdit::Text(QAccessible::Text t) const {
     if (t == QAccessible::Value) {
         return Shown();
     }
-    return QAccessibleWidget::text(t);
+    return TAccessibleWidget::Text(t);
 }
 
 void TAccessibleLineEdit::selection(int selectionIndex, int* startOffset, int* endOffset) const {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QAccessibleWidget>
+#include "forms/AccessibleWidget.h"
 
 class QLineEdit;
 
@@ -12,13 +12,13 @@ class QLineEdit;
 // reads as the text without its last character (1000 as "100"), while it
 // reads a selection in full: Tab to the interval said "1000 selected" and
 // then "100 selected".
-class TAccessibleLineEdit : public QAccessibleWidget, public QAccessibleTextInterface {
+class TAccessibleLineEdit : public TAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TAccessibleLineEdit(QLineEdit* edit);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
-    QString text(QAccessible::Text t) const override;
+    using TAccessibleWidget::text;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     int selectionCount() const override;
@@ -40,6 +40,9 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+protected:
+    QString Text(QAccessible::Text t) const override;
 
 private:
     QLineEdit* Edit() const;

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QList>
 #include <QMenu>
 #include <QMoveEvent>
@@ -653,6 +654,33 @@ void TForm::contextMenuEvent(QContextMenuEvent* event) {
         // The frame's place as the server has it, plus the frame's border.
         const QPoint border = mapToGlobal(QPoint(0, 0)) - pos();
         PopupAt(QPoint(Left(), Top()) + border);
+        // Opened by a key, the menu starts at its first command, as menus
+        // opened from the keyboard do, so that a screen reader says it at
+        // once; opened by the mouse, it starts at none.
+        if (FPopupMenu && FPopupMenu->isVisible()) {
+            const QList<QAction*> actions = FPopupMenu->actions();
+            const auto first = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+                return action->isVisible() && action->isEnabled() && !action->isSeparator();
+            });
+            if (first != actions.end()) {
+                FPopupMenu->setActiveAction(*first);
+            }
+        }
     }
     event->accept();
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 is the context-menu key's other form on every desktop; Qt
+    // (6.4) makes a context menu request of the key alone. It goes to the
+    // focused control as the key's would, and from there to the form.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* target = focusWidget() ? focusWidget() : this;
+        const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at),
+                                  event->modifiers());
+        QCoreApplication::sendEvent(target, &request);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -138,6 +138,9 @@ private:
     Qt::WindowFlags WindowFlagsFor(const TCreateParams& params) const;
     // Whether the window stays off the taskbar and pager.
     bool OffTaskbar();
+    // Closes the form for a request that came while it was blocked, unless
+    // it is blocked again or the request was met meanwhile.
+    void CarryOutCloseRequest();
     void CreateWnd();
     void RecreateWnd();
     // Makes the window anew at an outer rectangle; newNativeWindow: in an X
@@ -202,5 +205,4 @@ private:
     bool FBlocked = false;
     // A close request that came meanwhile, not yet carried out.
     bool FCloseRequested = false;
-    void CarryOutCloseRequest();
 };

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "forms/CloseRequest.h"
 
+#include "forms/linux/Ewmh.h"
 #include "forms/linux/XcbEventWatch.h"
 
 #include <QGuiApplication>
 #include <QWidget>
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -34,40 +34,33 @@ private:
     bool IsCloseRequest(const xcb_client_message_event_t& client) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection) {
+        const xcb_ewmh_connection_t* ewmh = connection ? Ewmh(connection) : nullptr;
+        if (!ewmh || client.type != ewmh->WM_PROTOCOLS) {
             return false;
         }
         if (connection != FConnection) {
-            InternAtoms(connection);
+            FConnection = connection;
+            FDeleteWindow = DeleteWindowAtom(connection);
         }
-        return FProtocols != XCB_ATOM_NONE && client.type == FProtocols &&
-               client.data.data32[0] == FDeleteWindow;
+        return FDeleteWindow != XCB_ATOM_NONE && client.data.data32[0] == FDeleteWindow;
     }
 
-    // The two atoms are asked for only when a message comes to a blocked
-    // window, which is seldom: a start that never meets a box never waits
-    // for the server's answer. Qt has made them already, so they are only
-    // looked up; both requests go out before the first answer is awaited.
-    void InternAtoms(xcb_connection_t* connection) {
-        FConnection = connection;
-        constexpr std::array<std::string_view, 2> Names = {"WM_PROTOCOLS", "WM_DELETE_WINDOW"};
-        std::array<xcb_intern_atom_cookie_t, 2> cookies{};
-        for (std::size_t i = 0; i < Names.size(); ++i) {
-            cookies[i] = xcb_intern_atom(connection, 1, static_cast<uint16_t>(Names[i].size()),
-                                         Names[i].data());
-        }
-        std::array<xcb_atom_t, 2> atoms{};
-        for (std::size_t i = 0; i < Names.size(); ++i) {
-            const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-                xcb_intern_atom_reply(connection, cookies[i], nullptr), &std::free);
-            atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        }
-        FProtocols = atoms[0];
-        FDeleteWindow = atoms[1];
+    // WM_PROTOCOLS comes with the conventions' atoms that the program interns
+    // at its start; the protocol's own atom is asked for only when a message
+    // comes to a blocked window, which is seldom, so a start that never meets
+    // a box never waits for it. Qt has made it already: it is only looked up.
+    static xcb_atom_t DeleteWindowAtom(xcb_connection_t* connection) {
+        constexpr std::string_view Name = "WM_DELETE_WINDOW";
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                connection,
+                xcb_intern_atom(connection, 1, static_cast<uint16_t>(Name.size()), Name.data()),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     xcb_connection_t* FConnection = nullptr;
-    xcb_atom_t FProtocols = XCB_ATOM_NONE;
     xcb_atom_t FDeleteWindow = XCB_ATOM_NONE;
 };
 } // namespace

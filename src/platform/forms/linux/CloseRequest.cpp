@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -38,11 +39,12 @@ private:
         if (!ewmh || client.type != ewmh->WM_PROTOCOLS) {
             return false;
         }
-        if (connection != FConnection) {
-            FConnection = connection;
+        // The watch lives within one application, and Qt keeps one
+        // connection for the application's life.
+        if (!FDeleteWindow) {
             FDeleteWindow = DeleteWindowAtom(connection);
         }
-        return FDeleteWindow != XCB_ATOM_NONE && client.data.data32[0] == FDeleteWindow;
+        return *FDeleteWindow != XCB_ATOM_NONE && client.data.data32[0] == *FDeleteWindow;
     }
 
     // WM_PROTOCOLS comes with the conventions' atoms that the program interns
@@ -60,8 +62,7 @@ private:
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
-    xcb_connection_t* FConnection = nullptr;
-    xcb_atom_t FDeleteWindow = XCB_ATOM_NONE;
+    std::optional<xcb_atom_t> FDeleteWindow;
 };
 } // namespace
 
